@@ -1,0 +1,18 @@
+# The module's build tag: version text, build date and time, and the build path
+# module/platform/processor/tool set/configuration, separated by single blanks.
+string(TIMESTAMP BRAXEN_BUILD_DATE "%Y/%m/%d")
+string(TIMESTAMP BRAXEN_BUILD_TIME "%H:%M:%S")
+if(WIN32)
+  set(BRAXEN_TAG_PLATFORM "win64")
+else()
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}" BRAXEN_TAG_PLATFORM)
+endif()
+string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" BRAXEN_TAG_PROCESSOR)
+string(TOLOWER "${CMAKE_CXX_COMPILER_ID}${CMAKE_CXX_COMPILER_VERSION}" BRAXEN_TAG_TOOLSET)
+if(CMAKE_BUILD_TYPE)
+  string(TOLOWER "${CMAKE_BUILD_TYPE}" BRAXEN_TAG_CONFIGURATION)
+else()
+  set(BRAXEN_TAG_CONFIGURATION "default")
+endif()
+set(BRAXEN_BUILD_TAG "1.11.0f0 ${BRAXEN_BUILD_DATE} ${BRAXEN_BUILD_TIME} braxenu/${BRAXEN_TAG_PLATFORM}/${BRAXEN_TAG_PROCESSOR}/${BRAXEN_TAG_TOOLSET}/${BRAXEN_TAG_CONFIGURATION}")
+configure_file(${PROJECT_SOURCE_DIR}/codegen/version.h.in ${PROJECT_BINARY_DIR}/codegen/version.h @ONLY)

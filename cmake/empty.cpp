@@ -1,0 +1,1 @@
+// Placeholder translation unit for a target whose files are not written yet.

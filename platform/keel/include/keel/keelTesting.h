@@ -1,0 +1,89 @@
+// Test controls of the KEEL stand-in: allocation failure on demand, live allocation
+// counters, the installed version range, and what the event logs and halt service recorded.
+// Tests, tools and examples use them; the library never does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "keel/keelEventLog.h"
+#include "keel/keelExport.h"
+#include "keel/keelVersion.h"
+
+// --- allocator -------------------------------------------------------------------------------
+
+// Live allocations and bytes obtained from _memNewUsingCRT and not yet released.
+KEEL_API std::size_t keelLiveAllocations();
+KEEL_API std::size_t keelLiveBytes();
+// Number of _memNewUsingCRT calls so far (successful or not).
+KEEL_API std::uint64_t keelAllocationCalls();
+// Largest keelLiveBytes() seen since the last keelResetPeakBytes().
+KEEL_API std::size_t keelPeakBytes();
+KEEL_API void keelResetPeakBytes();
+
+// The n-th allocation from now (1 = the next one) fails, once.
+KEEL_API void keelFailAllocationAt(std::uint64_t n);
+// The n-th allocation from now and every one after it fail.
+KEEL_API void keelFailAllocationsFrom(std::uint64_t n);
+// Every request larger than `size` bytes fails.
+KEEL_API void keelFailAllocationsAbove(std::size_t size);
+// Ends every injected failure.
+KEEL_API void keelResetAllocationFailures();
+// Number of allocations that failed because of an injected failure.
+KEEL_API std::uint64_t keelInjectedFailures();
+
+// RAII helper for tests: ends injected failures and checks nothing leaked since construction.
+class KEEL_API tKeelLeakCheck {
+public:
+    tKeelLeakCheck();
+    ~tKeelLeakCheck();
+    tKeelLeakCheck(const tKeelLeakCheck&) = delete;
+    tKeelLeakCheck& operator=(const tKeelLeakCheck&) = delete;
+    // Allocations and bytes live now that were not live at construction (may be negative).
+    std::ptrdiff_t leakedAllocations() const;
+    std::ptrdiff_t leakedBytes() const;
+
+private:
+    std::size_t _allocations;
+    std::size_t _bytes;
+};
+
+// --- halt service ----------------------------------------------------------------------------
+
+// Texts passed to ssHalt, in call order.
+KEEL_API std::vector<std::string> keelHaltTexts();
+KEEL_API void keelClearHaltTexts();
+
+// --- versions --------------------------------------------------------------------------------
+
+// Sets the installed KEEL's version range (default: current 0x0240C000, oldest 0x02004009).
+KEEL_API void keelSetInstalledVersionRange(tSSVersion current, tSSVersion oldestCompatible);
+
+// --- event logs ------------------------------------------------------------------------------
+
+struct tKeelPackageEvent {
+    std::int32_t phase;
+    std::string moduleFileName;
+    std::string buildTag;
+    std::string entryName;
+    tModulePhaseHandler handler;
+};
+
+struct tKeelEvent {
+    std::string category;
+    std::string location;
+    std::int32_t number;
+    std::string text;
+    std::string message; // the formatted message
+};
+
+KEEL_API std::vector<tKeelPackageEvent> keelPackageEvents();
+KEEL_API std::vector<tKeelEvent> keelEvents();
+KEEL_API void keelClearEventLogs();
+
+// Called (when set) from pkgModulePackageEventLog after the entry is recorded, so a test can
+// observe the process state at each phase. Null removes it.
+using tKeelPackageEventHook = void (*)(const tKeelPackageEvent& event);
+KEEL_API void keelSetPackageEventHook(tKeelPackageEventHook hook);

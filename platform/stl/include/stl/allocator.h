@@ -1,0 +1,66 @@
+// The allocator of every container of the library: KEEL's _memNewUsingCRT with flags 0.
+// It throws std::bad_alloc, but only into the container code of this folder, which catches
+// it inside each operation; nothing outside these headers ever sees an exception.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "keel/keelMemory.h"
+
+namespace nSTL {
+
+// Containers of this folder expose their failure record through failed(). When one of them
+// is constructed as an element of another container, a construction that failed (an element
+// copy that could not get memory) is turned into an exception, so that the outer container's
+// operation fails as a whole and leaves the outer content as it was.
+template <class T>
+concept tHasFailureRecord = requires(const T& t) {
+    { t.failed() } -> std::same_as<bool>;
+};
+
+template <class T>
+class tAllocator {
+public:
+    using value_type = T;
+    using is_always_equal = std::true_type;
+    using propagate_on_container_move_assignment = std::true_type;
+
+    tAllocator() noexcept = default;
+    template <class U>
+    tAllocator(const tAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw std::bad_alloc();
+        }
+        std::int32_t status = 0;
+        void* memory = _memNewUsingCRT(n * sizeof(T), 0, &status);
+        if (memory == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(memory);
+    }
+
+    void deallocate(T* memory, std::size_t) noexcept { _memDelete(memory); }
+
+    template <class U, class... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+        if constexpr (tHasFailureRecord<U>) {
+            if (place->failed()) {
+                place->~U();
+                throw std::bad_alloc();
+            }
+        }
+    }
+
+    friend bool operator==(const tAllocator&, const tAllocator&) noexcept { return true; }
+};
+
+} // namespace nSTL

@@ -1,0 +1,118 @@
+// nSTL::basic_string and its two forms: the narrow string and the wide string of UTF-16
+// code units (char16_t on every platform). They never throw: an operation that cannot get
+// memory leaves the text as it was and sets the failure record; a request longer than the
+// largest supported length goes to KEEL's ssHalt("basic_string") and then fails the same way.
+// Only construction clears the record.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "keel/keelMemory.h"
+#include "stl/allocator.h"
+
+namespace nSTL {
+
+template <class C>
+class basic_string {
+    using tImpl = std::basic_string<C, std::char_traits<C>, tAllocator<C>>;
+
+public:
+    using value_type = C;
+    using size_type = std::size_t;
+    using iterator = typename tImpl::iterator;
+    using const_iterator = typename tImpl::const_iterator;
+
+    basic_string() noexcept = default;
+    basic_string(const C* text) noexcept { assign(text, std::char_traits<C>::length(text)); }
+    basic_string(const C* text, size_type count) noexcept { assign(text, count); }
+    basic_string(std::basic_string_view<C> text) noexcept { assign(text.data(), text.size()); }
+    basic_string(const basic_string& other) noexcept { assign(other.data(), other.size()); }
+    basic_string(basic_string&& other) noexcept : _text(std::move(other._text)) {}
+    ~basic_string() = default;
+
+    // Assignment keeps the target's failure record.
+    basic_string& operator=(const basic_string& other) noexcept {
+        if (this != &other) {
+            assign(other.data(), other.size());
+        }
+        return *this;
+    }
+    basic_string& operator=(basic_string&& other) noexcept {
+        _text = std::move(other._text);
+        return *this;
+    }
+
+    bool failed() const noexcept { return _failed; }
+
+    size_type size() const noexcept { return _text.size(); }
+    size_type length() const noexcept { return _text.size(); }
+    bool empty() const noexcept { return _text.empty(); }
+    size_type capacity() const noexcept { return _text.capacity(); }
+    const C* data() const noexcept { return _text.data(); }
+    C* data() noexcept { return _text.data(); }
+    const C* c_str() const noexcept { return _text.c_str(); }
+    C& operator[](size_type i) noexcept { return _text[i]; }
+    const C& operator[](size_type i) const noexcept { return _text[i]; }
+    iterator begin() noexcept { return _text.begin(); }
+    iterator end() noexcept { return _text.end(); }
+    const_iterator begin() const noexcept { return _text.begin(); }
+    const_iterator end() const noexcept { return _text.end(); }
+    std::basic_string_view<C> view() const noexcept { return {_text.data(), _text.size()}; }
+
+    // Each answers true when it completed; on false the text is unchanged and the failure
+    // record is set.
+    bool assign(const C* text, size_type count) noexcept {
+        return guard([&] { _text.assign(text, count); });
+    }
+    bool append(const C* text, size_type count) noexcept {
+        return guard([&] { _text.append(text, count); });
+    }
+    bool append(const basic_string& other) noexcept {
+        return guard([&] { _text.append(other._text); });
+    }
+    bool push_back(C c) noexcept {
+        return guard([&] { _text.push_back(c); });
+    }
+    bool resize(size_type count, C fill = C()) noexcept {
+        return guard([&] { _text.resize(count, fill); });
+    }
+    bool reserve(size_type count) noexcept {
+        return guard([&] { _text.reserve(count); });
+    }
+    // Empties the text, keeping its storage and its failure record.
+    void clear() noexcept { _text.clear(); }
+    void swap(basic_string& other) noexcept { _text.swap(other._text); }
+
+    friend bool operator==(const basic_string& a, const basic_string& b) noexcept {
+        return a._text == b._text;
+    }
+    friend bool operator==(const basic_string& a, std::basic_string_view<C> b) noexcept {
+        return a.view() == b;
+    }
+
+private:
+    template <class F>
+    bool guard(F&& operation) noexcept {
+        try {
+            operation();
+            return true;
+        } catch (const std::length_error&) {
+            ssHalt("basic_string");
+        } catch (...) {
+        }
+        _failed = true;
+        return false;
+    }
+
+    tImpl _text;
+    bool _failed = false;
+};
+
+using string = basic_string<char>;
+using wstring = basic_string<char16_t>;
+
+} // namespace nSTL

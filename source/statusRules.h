@@ -1,0 +1,65 @@
+// How every operation of the library reads, raises and merges statuses, and the codes the
+// library raises.
+//
+// A plain status is a signed 32-bit word (0 success, negative error, positive warning). A
+// tStatus2 also records where its code was raised. Every rule keeps the first error: an error
+// replaces a warning, a warning replaces only success.
+#pragma once
+
+#include <cstdint>
+
+#include "dravik/dravikStatus.h"
+
+namespace nBRAXEN100 {
+
+inline constexpr std::int32_t kStatusOutOfMemory = -50352;
+inline constexpr std::int32_t kStatusWrongClass = -89000;
+inline constexpr std::int32_t kStatusAbstractClass = -88306;
+inline constexpr std::int32_t kStatusNullParameter = -50004;
+inline constexpr std::int32_t kStatusDeviceDataMissing = -50104;
+inline constexpr std::int32_t kStatusComponentNotLoaded = -50261;
+inline constexpr std::int32_t kStatusVersionRangeInvalid = -50000;
+inline constexpr std::int32_t kStatusInstalledVersionTooOld = -50252;
+inline constexpr std::int32_t kStatusInstalledVersionTooNew = -50253;
+
+// The component name recorded with every status the library raises.
+inline constexpr const char* kComponentName = "braxenu";
+
+// The name of one of the codes above ("kStatusOutOfMemory", ...), or null for any other code.
+const char* statusCodeName(std::int32_t code) noexcept;
+
+// Merges a new code into a plain status: the first error wins, an error replaces a warning,
+// a warning replaces only success.
+constexpr void mergeStatus(std::int32_t& status, std::int32_t code) noexcept {
+    if (status == 0 || (status > 0 && code < 0)) {
+        status = code;
+    }
+}
+
+// Whether raising `code` into a status holding `current` changes it (the merge rule above;
+// a code of 0 never does).
+constexpr bool raiseTakesEffect(std::int32_t current, std::int32_t code) noexcept {
+    return code != 0 && (current == 0 || (current > 0 && code < 0));
+}
+
+// Raises `code` into a tStatus2 with "braxenu", the raising point's file and line and no
+// description, when the merge rule lets it take effect; otherwise nothing happens and the
+// earlier location stays.
+void raiseStatus(nDRAVIK100::tStatus2& status, std::int32_t code, const char* file,
+                 std::uint32_t line) noexcept;
+
+#define BRAXEN_RAISE(status, code) ::nBRAXEN100::raiseStatus((status), (code), __FILE__, __LINE__)
+
+// Carries a source status into a target (code, location and description) when the merge
+// rule lets the source's code take effect.
+void assignStatus(nDRAVIK100::tStatus2& target, const nDRAVIK100::tStatus2& source) noexcept;
+
+// Raises kStatusOutOfMemory when a container's failure record is set.
+#define BRAXEN_CHECK_CONTAINER(status, container)                                              \
+    do {                                                                                       \
+        if ((container).failed()) {                                                            \
+            BRAXEN_RAISE((status), ::nBRAXEN100::kStatusOutOfMemory);                          \
+        }                                                                                      \
+    } while (false)
+
+} // namespace nBRAXEN100
