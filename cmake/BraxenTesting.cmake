@@ -18,3 +18,14 @@ function(braxen_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
   endif()
 endfunction()
+
+# braxen_add_gtests_from_files(LIBS <targets...>): one test executable per *Test.cpp file of
+# the current folder, named after the file, so families add tests without editing CMake.
+function(braxen_add_gtests_from_files)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS" ${ARGN})
+  file(GLOB _files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Test.cpp)
+  foreach(_file IN LISTS _files)
+    get_filename_component(_name ${_file} NAME_WE)
+    braxen_add_gtest(${ARG_PREFIX}${_name} SOURCES ${_file} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
