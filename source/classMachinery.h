@@ -1,0 +1,139 @@
+// The class machinery shared by every registered class of the library: class identity,
+// casts by identity, the class value and its cache, the factory and deleter handed to a
+// class's registration record, and the two helpers through which the library creates an
+// instance of a known class and destroys an object by its class.
+//
+// A class declares its identity members with BRAXEN_DECLARE_CLASS_IDENTITY and defines them
+// with BRAXEN_DEFINE_CLASS_IDENTITY, naming the class that other identities are passed to and
+// the further classes its own cast answers for. The records themselves are built in
+// classRegistration.cpp, in the fixed order of start-up.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "braxenExport.h"
+#include "statusRules.h"
+#include "velkan/velkanObject.h"
+
+namespace nBRAXEN100 {
+
+using nVELKAN100::tClass;
+using nVELKAN100::tClassIdentity;
+using nVELKAN100::tClassImplementation;
+using nVELKAN100::tObject;
+
+// Answers `object` converted to the class whose identity `id` is, when that is T itself or
+// one of Also; null otherwise, through `matched` telling which.
+template <class T, class... Also>
+const void* castToOwnOrAlso(const T* object, tClassIdentity id, bool& matched) noexcept {
+    matched = true;
+    if (id == &T::___classID) {
+        return object;
+    }
+    const void* answer = nullptr;
+    matched = (... || (id == &Also::___classID &&
+                       (answer = static_cast<const Also*>(object), true)));
+    return answer;
+}
+
+// The object's cached class; an empty cache is filled with the class's own record, but only
+// while the status is not negative.
+const tClass cachedClass(const tObject& object, const tClassImplementation& record,
+                         std::int32_t& status) noexcept;
+
+// Destroys an object through its class: getClass, then the class's deleteInstance. Where
+// only an interface is held, reach the tObject part through ___ORBGetTObject first.
+void destroyByClass(tObject* object, std::int32_t& status) noexcept;
+
+// Destroys an object with a local status that starts at 0, so that the destruction takes
+// place whatever the caller's status holds, and merges the local status into `status`.
+void destroyWithLocalStatus(tObject* object, std::int32_t& status) noexcept;
+
+// Makes a new instance of class T through `objectClass` and answers it cast to T. When there
+// is no instance or it is not a T, the status becomes kStatusWrongClass unless it is already
+// negative, the instance (if any) is destroyed with a local status, and null is answered.
+template <class T>
+T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
+    tObject* object = objectClass.newInstance(status);
+    T* instance = nullptr;
+    if (status >= 0) {
+        if (object != nullptr) {
+            instance = static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID));
+        }
+        if (instance == nullptr) {
+            mergeStatus(status, kStatusWrongClass);
+        }
+    }
+    if (instance == nullptr && object != nullptr) {
+        destroyWithLocalStatus(object, status);
+    }
+    return instance;
+}
+
+// The factory of every concrete class: memory from the class's allocation function (flags 0,
+// the factory's status), a default-constructed complete object, its tObject part.
+template <class T>
+tObject* classFactory(std::int32_t& status) noexcept {
+    if (status < 0) {
+        return nullptr;
+    }
+    T* object = new (0u, &status) T();
+    return object;
+}
+
+// The deleter of every concrete class: the deleting destructor, which frees the memory with
+// the class's matching deallocation function.
+void classDeleter(tObject* object, std::int32_t& status) noexcept;
+
+// Factory and deleter of an abstract class: both refuse with kStatusAbstractClass.
+tObject* abstractClassFactory(std::int32_t& status) noexcept;
+void abstractClassDeleter(tObject* object, std::int32_t& status) noexcept;
+
+} // namespace nBRAXEN100
+
+// Declares the class identity members of a registered class, in its class body.
+#define BRAXEN_DECLARE_CLASS_IDENTITY(tClassName)                                              \
+public:                                                                                        \
+    static void* ___classID;                                                                   \
+    static nVELKAN100::tClassImplementation ___myClassImplementation;                          \
+    static const nVELKAN100::tClass staticGetClass(std::int32_t& status);                      \
+    const nVELKAN100::tClass getClass(std::int32_t& status) const override;                    \
+    void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;                        \
+    const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;            \
+    nVELKAN100::tObject& ___ORBGetTObject() override;                                          \
+                                                                                               \
+protected:                                                                                     \
+    static void* ___CPPKRLCast(tClassName* object, nVELKAN100::tClassIdentity id);             \
+    static const void* ___CPPKRLCast(const tClassName* object, nVELKAN100::tClassIdentity id); \
+                                                                                               \
+public:
+
+// Defines the members declared above. Identities other than the class's own and those of
+// the classes listed after tPassTo go on to tPassTo's cast, from the object's tPassTo part.
+#define BRAXEN_DEFINE_CLASS_IDENTITY(tClassName, tPassTo, ...)                                 \
+    void* tClassName::___classID = &tClassName::___classID;                                    \
+    const nVELKAN100::tClass tClassName::staticGetClass(std::int32_t&) {                       \
+        return nVELKAN100::tClass(&___myClassImplementation);                                  \
+    }                                                                                          \
+    const nVELKAN100::tClass tClassName::getClass(std::int32_t& status) const {                \
+        return ::nBRAXEN100::cachedClass(*this, ___myClassImplementation, status);             \
+    }                                                                                          \
+    const void* tClassName::___CPPKRLCast(const tClassName* object,                            \
+                                          nVELKAN100::tClassIdentity id) {                     \
+        bool matched;                                                                          \
+        const void* answer = ::nBRAXEN100::castToOwnOrAlso<tClassName __VA_OPT__(, )           \
+                                                               __VA_ARGS__>(object, id,        \
+                                                                            matched);          \
+        return matched ? answer : tPassTo::___CPPKRLCast(static_cast<const tPassTo*>(object), id); \
+    }                                                                                          \
+    void* tClassName::___CPPKRLCast(tClassName* object, nVELKAN100::tClassIdentity id) {       \
+        return const_cast<void*>(___CPPKRLCast(static_cast<const tClassName*>(object), id));    \
+    }                                                                                          \
+    void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) {                    \
+        return ___CPPKRLCast(this, id);                                                        \
+    }                                                                                          \
+    const void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const {        \
+        return ___CPPKRLCast(this, id);                                                        \
+    }                                                                                          \
+    nVELKAN100::tObject& tClassName::___ORBGetTObject() { return *this; }

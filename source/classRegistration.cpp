@@ -1,0 +1,21 @@
+// The registration records of the library's classes. They are built at static
+// initialisation in this fixed order, and destroyed in the reverse order at static
+// destruction: nothing else in the library has dynamic static initialisation, so these
+// records exist before the module entry runs and outlive it.
+#include "classMachinery.h"
+#include "iVariantData.h"
+#include "stl/string.h"
+
+// Each record copies its name from a temporary narrow string that is freed right after;
+// without memory for the temporary the record is made with an empty name.
+#define BRAXEN_CLASS_RECORD(tClassName, registeredName, factory, deleter)                      \
+    nVELKAN100::tClassImplementation tClassName::___myClassImplementation {                    \
+        nSTL::string(registeredName).c_str(), factory, deleter, &tClassName::___classID         \
+    }
+
+namespace nBRAXEN100 {
+
+BRAXEN_CLASS_RECORD(iVariantData, "nBRAXEN100::iVariantData", abstractClassFactory,
+                    abstractClassDeleter);
+
+} // namespace nBRAXEN100
