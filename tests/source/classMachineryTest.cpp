@@ -9,7 +9,7 @@
 #include "stl/string.h"
 
 namespace nBRAXEN100 {
-namespace {
+namespace machineryTest {
 
 using nDRAVIK100::iStatus2Description;
 using nVELKAN100::iCloneable;
@@ -232,5 +232,5 @@ TEST(ClassMachineryTest, RegistryKnowsTheClassesByName) {
     EXPECT_STREQ(byName.getName(status), "test::tTestDerived");
 }
 
-} // namespace
+} // namespace machineryTest
 } // namespace nBRAXEN100
