@@ -1,7 +1,8 @@
 // The registration records of the library's classes. They are built at static
 // initialisation in this fixed order, and destroyed in the reverse order at static
 // destruction: nothing else in the library has dynamic static initialisation, so these
-// records exist before the module entry runs and outlive it.
+// records exist before the module entry runs and outlive it. The kernel-side companion is
+// loaded between the records of the F64 description and of the device GUID description.
 #include "classMachinery.h"
 #include "iVariantData.h"
 #include "stl/string.h"
@@ -17,5 +18,17 @@ namespace nBRAXEN100 {
 
 BRAXEN_CLASS_RECORD(iVariantData, "nBRAXEN100::iVariantData", abstractClassFactory,
                     abstractClassDeleter);
+
+// record: tVariantAttributeData<i32>, <u32>, <u64>, <f64>, <wstring> (in this order)
+
+// record: tConflictingAttributesStatusDescription
+
+// record: tGenericStatusDescriptionWithF64
+
+// companion: _tKernelCompanion
+
+// record: tDeviceGUIDStatusDescription
+
+// record: tGenericStatusDescription
 
 } // namespace nBRAXEN100
