@@ -52,10 +52,11 @@ public:
 
     // The registered name; "" for an empty class.
     const char* getName(std::int32_t& status) const;
-    // A new instance through the record's factory, or null. An empty class sets
-    // kVelkanStatusEmptyClass.
+    // A new instance through the record's factory, which gets the status, or null. An empty
+    // class (or a record without a factory) sets kVelkanStatusEmptyClass.
     tObject* newInstance(std::int32_t& status) const;
-    // Destroys an instance through the record's deleter.
+    // Destroys an instance through the record's deleter, which gets the status. An empty
+    // class (or a record without a deleter) sets kVelkanStatusEmptyClass.
     void deleteInstance(tObject* object, std::int32_t& status) const;
 
     const tClassImplementation* getRecord() const noexcept { return _record; }
@@ -116,6 +117,8 @@ public:
 
     // The object's cached class, which its class fills when it is empty.
     tClass& getTObjectClass(std::int32_t& status) const;
+    // Stores the cached class; does nothing on a negative status, so that a failed lookup
+    // cannot empty the cache.
     void setTObjectClass(const tClass& objectClass, std::int32_t& status) const;
 
 protected:

@@ -19,50 +19,54 @@ namespace nVELKAN100 {
 
 class VELKAN_API iObjectWriter {
 public:
-    virtual void writeBool(bool value, std::int32_t& status) = 0;                          // 0
-    virtual void writeString(const nSTL::string& value, std::int32_t& status) = 0;         // 1
-    virtual void writeWideString(const nSTL::wstring& value, std::int32_t& status) = 0;    // 2
-    virtual void writeI8(std::int8_t value, std::int32_t& status) = 0;                     // 3
-    virtual void writeU8(std::uint8_t value, std::int32_t& status) = 0;                    // 4
-    virtual void writeI16(std::int16_t value, std::int32_t& status) = 0;                   // 5
-    virtual void writeU16(std::uint16_t value, std::int32_t& status) = 0;                  // 6
-    virtual void writeI32(std::int32_t value, std::int32_t& status) = 0;                   // 7
-    virtual void writeU32(std::uint32_t value, std::int32_t& status) = 0;                  // 8
-    virtual void writeI64(std::int64_t value, std::int32_t& status) = 0;                   // 9
-    virtual void writeU64(std::uint64_t value, std::int32_t& status) = 0;                  // 10
-    virtual void writeF32(float value, std::int32_t& status) = 0;                          // 11
-    virtual void writeF64(double value, std::int32_t& status) = 0;                         // 12
+    virtual void writeBool(bool value, std::int32_t& status) = 0;                       // 0
+    virtual void writeString(const nSTL::string& value, std::int32_t& status) = 0;      // 1
+    virtual void writeWideString(const nSTL::wstring& value, std::int32_t& status) = 0; // 2
+    virtual void writeI8(std::int8_t value, std::int32_t& status) = 0;                  // 3
+    virtual void writeU8(std::uint8_t value, std::int32_t& status) = 0;                 // 4
+    virtual void writeI16(std::int16_t value, std::int32_t& status) = 0;                // 5
+    virtual void writeU16(std::uint16_t value, std::int32_t& status) = 0;               // 6
+    virtual void writeI32(std::int32_t value, std::int32_t& status) = 0;                // 7
+    virtual void writeU32(std::uint32_t value, std::int32_t& status) = 0;               // 8
+    virtual void writeI64(std::int64_t value, std::int32_t& status) = 0;                // 9
+    virtual void writeU64(std::uint64_t value, std::int32_t& status) = 0;               // 10
+    virtual void writeF32(float value, std::int32_t& status) = 0;                       // 11
+    virtual void writeF64(double value, std::int32_t& status) = 0;                      // 12
     // Writes the object framed with its registered class name; null writes the null marker.
-    virtual void writeObject(const iExternalizable* object, std::int32_t& status) = 0;     // 13
+    virtual void writeObject(const iExternalizable* object, std::int32_t& status) = 0; // 13
     virtual ~iObjectWriter();
 };
 
 class VELKAN_API iObjectReader {
 public:
     // Each answers the value read, or zero / empty when the status is or becomes negative.
-    virtual bool readBool(std::int32_t& status) = 0;                                       // 0
-    virtual nSTL::string readString(std::int32_t& status) = 0;                             // 1
-    virtual nSTL::wstring readWideString(std::int32_t& status) = 0;                        // 2
-    virtual std::int8_t readI8(std::int32_t& status) = 0;                                  // 3
-    virtual std::uint8_t readU8(std::int32_t& status) = 0;                                 // 4
-    virtual std::int16_t readI16(std::int32_t& status) = 0;                                // 5
-    virtual std::uint16_t readU16(std::int32_t& status) = 0;                               // 6
-    virtual std::int32_t readI32(std::int32_t& status) = 0;                                // 7
-    virtual std::uint32_t readU32(std::int32_t& status) = 0;                               // 8
-    virtual std::int64_t readI64(std::int32_t& status) = 0;                                // 9
-    virtual std::uint64_t readU64(std::int32_t& status) = 0;                               // 10
-    virtual float readF32(std::int32_t& status) = 0;                                       // 11
-    virtual double readF64(std::int32_t& status) = 0;                                      // 12
+    virtual bool readBool(std::int32_t& status) = 0;                // 0
+    virtual nSTL::string readString(std::int32_t& status) = 0;      // 1
+    virtual nSTL::wstring readWideString(std::int32_t& status) = 0; // 2
+    virtual std::int8_t readI8(std::int32_t& status) = 0;           // 3
+    virtual std::uint8_t readU8(std::int32_t& status) = 0;          // 4
+    virtual std::int16_t readI16(std::int32_t& status) = 0;         // 5
+    virtual std::uint16_t readU16(std::int32_t& status) = 0;        // 6
+    virtual std::int32_t readI32(std::int32_t& status) = 0;         // 7
+    virtual std::uint32_t readU32(std::int32_t& status) = 0;        // 8
+    virtual std::int64_t readI64(std::int32_t& status) = 0;         // 9
+    virtual std::uint64_t readU64(std::int32_t& status) = 0;        // 10
+    virtual float readF32(std::int32_t& status) = 0;                // 11
+    virtual double readF64(std::int32_t& status) = 0;               // 12
     // Creates the framed object through the registry by its class name and lets it read its
     // fields. Answers the new object's iExternalizable part, which the caller owns and
     // destroys through its class, or null (the null marker, or any failure: then nothing is
     // left behind and the status is negative).
-    virtual iExternalizable* readObject(std::int32_t& status) = 0;                         // 13
+    virtual iExternalizable* readObject(std::int32_t& status) = 0; // 13
     virtual ~iObjectReader();
 };
 
 // Writes the encoding into a growing buffer. A buffer that cannot grow sets
-// kVelkanStatusOutOfMemory.
+// kVelkanStatusOutOfMemory. It writes nothing the memory reader would refuse: an object
+// whose class is empty (kVelkanStatusEmptyClass), a class name longer than the reader's
+// kMaxClassNameLength (kVelkanStatusNameTooLong), objects nested deeper than kMaxNesting
+// (kVelkanStatusNestingTooDeep), or a string or object body of 4 GiB or more
+// (kVelkanStatusCountTooLarge).
 class VELKAN_API tMemoryObjectWriter final : public iObjectWriter {
 public:
     tMemoryObjectWriter() noexcept = default;
@@ -91,7 +95,9 @@ public:
 
 private:
     void put(const void* bytes, std::size_t count, std::int32_t& status);
+    void putCount(std::size_t count, std::int32_t& status);
     nSTL::vector<std::uint8_t> _bytes;
+    std::uint32_t _depth = 0;
 };
 
 // Reads the encoding from bytes it does not own, trusting nothing: a read past the end of
@@ -127,6 +133,9 @@ public:
 
 private:
     bool take(void* target, std::size_t count, std::int32_t& status);
+    // Reads a u32 count of units of `unitSize` bytes; 0 with kVelkanStatusCountTooLarge when
+    // the units would not fit in what remains.
+    std::uint32_t takeCount(std::size_t unitSize, std::int32_t& status);
     const std::uint8_t* _bytes;
     std::size_t _size;
     std::size_t _position = 0;

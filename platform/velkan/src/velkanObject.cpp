@@ -1,0 +1,238 @@
+// VELKAN's class model: the class identities and casts of tObject and the interfaces, class
+// values, and the registry of registration records by name.
+#include "velkan/velkanObject.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "velkan/velkanTesting.h"
+#include "velkanStatus.h"
+
+namespace nVELKAN100 {
+
+using nInternal::mergeStatus;
+
+// The registry: an intrusive list of the entered records, newest first, so that a lookup
+// finds the most recently entered record of a name.
+class tRegistry {
+public:
+    static void enter(tClassImplementation& record) noexcept {
+        tState& state = instance();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        record._next = state.head;
+        state.head = &record;
+        record._registered = true;
+        ++state.count;
+    }
+
+    static void leave(tClassImplementation& record) noexcept {
+        tState& state = instance();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        for (tClassImplementation** link = &state.head; *link != nullptr; link = &(*link)->_next) {
+            if (*link == &record) {
+                *link = record._next;
+                break;
+            }
+        }
+        record._next = nullptr;
+        record._registered = false;
+        --state.count;
+    }
+
+    static const tClassImplementation* find(const char* name) noexcept {
+        tState& state = instance();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        for (const tClassImplementation* record = state.head; record != nullptr;
+             record = record->_next) {
+            if (std::strcmp(record->_name.c_str(), name) == 0) {
+                return record;
+            }
+        }
+        return nullptr;
+    }
+
+    static std::size_t count() noexcept {
+        tState& state = instance();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        return state.count;
+    }
+
+    // The word a class bound to this registry carries beside its record.
+    static std::uintptr_t word() noexcept { return reinterpret_cast<std::uintptr_t>(&instance()); }
+
+private:
+    struct tState {
+        std::mutex mutex;
+        tClassImplementation* head = nullptr;
+        std::size_t count = 0;
+    };
+
+    // Built on first use and never destroyed: records of other modules enter during their
+    // static initialisation and leave during their static destruction, whatever the order
+    // relative to this library's own static objects.
+    static tState& instance() noexcept {
+        alignas(tState) static unsigned char storage[sizeof(tState)];
+        static tState* const state = ::new (static_cast<void*>(storage)) tState();
+        return *state;
+    }
+};
+
+// --- tClass ---------------------------------------------------------------------------------
+
+tClass tClass::forName(const char* name, std::int32_t& status) {
+    if (status < 0) {
+        return tClass();
+    }
+    const tClassImplementation* record =
+        name != nullptr && *name != '\0' ? tRegistry::find(name) : nullptr;
+    if (record == nullptr) {
+        mergeStatus(status, kVelkanStatusUnknownClass);
+        return tClass();
+    }
+    return tClass(record, tRegistry::word());
+}
+
+const char* tClass::getName(std::int32_t&) const {
+    return _record != nullptr ? _record->getName() : "";
+}
+
+tObject* tClass::newInstance(std::int32_t& status) const {
+    if (_record == nullptr || _record->getFactory() == nullptr) {
+        mergeStatus(status, kVelkanStatusEmptyClass);
+        return nullptr;
+    }
+    return _record->getFactory()(status);
+}
+
+void tClass::deleteInstance(tObject* object, std::int32_t& status) const {
+    if (_record == nullptr || _record->getDeleter() == nullptr) {
+        mergeStatus(status, kVelkanStatusEmptyClass);
+        return;
+    }
+    _record->getDeleter()(object, status);
+}
+
+// --- tClassImplementation -------------------------------------------------------------------
+
+tClassImplementation::tClassImplementation(const char* name, tFactory factory, tDeleter deleter,
+                                           tClassIdentity classID) noexcept
+    : _factory(factory), _deleter(deleter), _classID(classID) {
+    if (name != nullptr) {
+        _name.assign(name, std::strlen(name));
+    }
+    if (!_name.empty()) {
+        tRegistry::enter(*this);
+    }
+}
+
+tClassImplementation::~tClassImplementation() {
+    if (_registered) {
+        tRegistry::leave(*this);
+    }
+}
+
+std::size_t velkanRegisteredClassCount() {
+    return tRegistry::count();
+}
+
+// --- tObject and the interfaces -------------------------------------------------------------
+
+void* tObject::___classID = &tObject::___classID;
+void* iCloneable::___classID = &iCloneable::___classID;
+void* iExternalizable::___classID = &iExternalizable::___classID;
+void* iCloneableExternalizable::___classID = &iCloneableExternalizable::___classID;
+
+tObject::~tObject() = default;
+tObject& tObject::operator=(const tObject&) {
+    return *this;
+}
+
+void* tObject::___CPPKRLDynamicCast(tClassIdentity id) {
+    return ___CPPKRLCast(this, id);
+}
+const void* tObject::___CPPKRLDynamicCast(tClassIdentity id) const {
+    return ___CPPKRLCast(this, id);
+}
+
+const tClass tObject::getClass(std::int32_t&) const {
+    return _class;
+}
+
+tObject& tObject::___ORBGetTObject() {
+    return *this;
+}
+
+tClass& tObject::getTObjectClass(std::int32_t&) const {
+    return _class;
+}
+
+void tObject::setTObjectClass(const tClass& objectClass, std::int32_t& status) const {
+    if (status < 0) {
+        return;
+    }
+    _class = objectClass;
+}
+
+// Each interface answers its own identity with the object itself and passes every other
+// identity on to its bases, from the matching part (a null object stays null).
+
+void* tObject::___CPPKRLCast(tObject* object, tClassIdentity id) {
+    return id == &tObject::___classID ? object : nullptr;
+}
+const void* tObject::___CPPKRLCast(const tObject* object, tClassIdentity id) {
+    return ___CPPKRLCast(const_cast<tObject*>(object), id);
+}
+
+iCloneable::~iCloneable() = default;
+
+void* iCloneable::___CPPKRLCast(iCloneable* object, tClassIdentity id) {
+    if (id == &iCloneable::___classID) {
+        return object;
+    }
+    return tObject::___CPPKRLCast(static_cast<tObject*>(object), id);
+}
+const void* iCloneable::___CPPKRLCast(const iCloneable* object, tClassIdentity id) {
+    return ___CPPKRLCast(const_cast<iCloneable*>(object), id);
+}
+
+iExternalizable::~iExternalizable() = default;
+
+void* iExternalizable::___CPPKRLCast(iExternalizable* object, tClassIdentity id) {
+    if (id == &iExternalizable::___classID) {
+        return object;
+    }
+    return tObject::___CPPKRLCast(static_cast<tObject*>(object), id);
+}
+const void* iExternalizable::___CPPKRLCast(const iExternalizable* object, tClassIdentity id) {
+    return ___CPPKRLCast(const_cast<iExternalizable*>(object), id);
+}
+
+iCloneableExternalizable::~iCloneableExternalizable() = default;
+
+void* iCloneableExternalizable::___CPPKRLCast(iCloneableExternalizable* object, tClassIdentity id) {
+    if (id == &iCloneableExternalizable::___classID) {
+        return object;
+    }
+    if (id == &iExternalizable::___classID) {
+        return static_cast<iExternalizable*>(object);
+    }
+    // iCloneable's cast also answers tObject's identity.
+    return iCloneable::___CPPKRLCast(static_cast<iCloneable*>(object), id);
+}
+const void* iCloneableExternalizable::___CPPKRLCast(const iCloneableExternalizable* object,
+                                                    tClassIdentity id) {
+    return ___CPPKRLCast(const_cast<iCloneableExternalizable*>(object), id);
+}
+
+// --- destruction by class -------------------------------------------------------------------
+
+void velkanDeleteByClass(tObject* object) {
+    if (object == nullptr) {
+        return;
+    }
+    std::int32_t status = 0;
+    object->getClass(status).deleteInstance(object, status);
+}
+
+} // namespace nVELKAN100
