@@ -15,7 +15,7 @@ function(braxen_add_gtest target)
     target_link_options(${target} PRIVATE -static)
     add_test(NAME ${target} COMMAND ${target})
   else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}.")
   endif()
 endfunction()
 
