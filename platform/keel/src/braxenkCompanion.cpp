@@ -27,13 +27,18 @@ constexpr std::uint32_t kSerialsRequestSize = 24;
 constexpr std::uint32_t kSerialsResponseSize = 4;
 constexpr std::uint32_t kNoDevice = 0xFFFFFFFF;
 
-std::mutex gMutex;
-std::vector<tKeelCompanionRequest>& requests() {
-    static std::vector<tKeelCompanionRequest> list;
-    return list;
+// KEEL's state is never destroyed: static destructors of the library and of tests may still
+// reach it at exit, after KEEL's own would have run.
+std::mutex& mutex() {
+    static auto* lock = new std::mutex;
+    return *lock;
 }
-std::int32_t gInjectedCompanionStatus = 0; // under gMutex
-std::int32_t gInjectedDispatchStatus = 0;  // under gMutex
+std::vector<tKeelCompanionRequest>& requests() {
+    static auto* list = new std::vector<tKeelCompanionRequest>;
+    return *list;
+}
+std::int32_t gInjectedCompanionStatus = 0; // under mutex()
+std::int32_t gInjectedDispatchStatus = 0;  // under mutex()
 
 std::vector<std::uint8_t> recordedBlock(const void* block, std::uint32_t size) {
     if (block == nullptr || size > kKeelMaxRecordedBlock) {
@@ -45,7 +50,7 @@ std::vector<std::uint8_t> recordedBlock(const void* block, std::uint32_t size) {
 
 // The companion status that answers a readable request: the injected one, if any.
 std::int32_t answeredStatus(std::int32_t own) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     return gInjectedCompanionStatus != 0 ? gInjectedCompanionStatus : own;
 }
 
@@ -91,7 +96,7 @@ void record(const void* request, std::uint32_t requestSize, const void* response
                                     status != nullptr ? *status : 0,
                                     recordedBlock(request, requestSize),
                                     recordedBlock(response, responseSize)};
-        std::lock_guard<std::mutex> lock(gMutex);
+        std::lock_guard<std::mutex> lock(mutex());
         requests().push_back(std::move(entry));
     } catch (const std::bad_alloc&) {
         // The call goes unrecorded; the request itself is still served.
@@ -153,7 +158,7 @@ void tBraxenkDispatch::dispatch(const void* request, std::uint32_t requestSize, 
     if (count != nullptr) {
         *count = responseSize;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     keelMergeStatus(status, gInjectedDispatchStatus);
 }
 
@@ -161,8 +166,8 @@ void tBraxenkDispatch::dispatch(const void* request, std::uint32_t requestSize, 
 
 namespace nKeelInternal {
 iSocketDispatch* braxenkSocketDispatch() {
-    static tBraxenkDispatch dispatch;
-    return &dispatch;
+    static auto* dispatch = new tBraxenkDispatch;
+    return dispatch;
 }
 } // namespace nKeelInternal
 
@@ -171,28 +176,28 @@ iSocketDispatch::~iSocketDispatch() = default;
 // --- test controls ---------------------------------------------------------------------------
 
 std::vector<tKeelCompanionRequest> keelCompanionRequests() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     return requests();
 }
 
 void keelClearCompanionRequests() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     requests().clear();
 }
 
 void keelInjectCompanionStatus(std::int32_t companionStatus) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     gInjectedCompanionStatus = companionStatus;
 }
 
 void keelInjectDispatchStatus(std::int32_t status) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     gInjectedDispatchStatus = status;
 }
 
 void keelResetCompanion() {
     {
-        std::lock_guard<std::mutex> lock(gMutex);
+        std::lock_guard<std::mutex> lock(mutex());
         requests().clear();
         gInjectedCompanionStatus = 0;
         gInjectedDispatchStatus = 0;

@@ -39,12 +39,17 @@ public:
     iDevice* getDeviceByID(std::uint32_t id, std::int32_t* status) override;
 };
 
+// KEEL's state is never destroyed: static destructors of the library and of tests may still
+// reach it at exit, after KEEL's own would have run.
 // One lock for the whole tree: nodes, attributes and the test controls.
-std::mutex gMutex;
+std::mutex& mutex() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 
 std::map<std::uint32_t, std::unique_ptr<tKeelDevice>>& devices() {
-    static std::map<std::uint32_t, std::unique_ptr<tKeelDevice>> map;
-    return map;
+    static auto* map = new std::map<std::uint32_t, std::unique_ptr<tKeelDevice>>;
+    return *map;
 }
 
 tKeelDevice* findDevice(std::uint32_t id) {
@@ -65,7 +70,7 @@ void* tKeelDevice::getAttribute(std::uint32_t attributeID, std::int32_t* status)
     if (isNegative(status)) {
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     const std::int32_t injected = _getAttributeStatus;
     keelMergeStatus(status, injected);
     auto found = _attributes.find(attributeID);
@@ -92,7 +97,7 @@ void tKeelDevice::setAttribute(std::uint32_t attributeID, const void* record,
         keelMergeStatus(status, kKeelStatusInvalidAttributeRecord);
         return;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     keelMergeStatus(status, _setAttributeStatus);
     if (_setAttributeStatus < 0) {
         return;
@@ -107,15 +112,15 @@ void tKeelDevice::setAttribute(std::uint32_t attributeID, const void* record,
 }
 
 iDeviceTree* iDeviceTree::getDeviceTree() {
-    static tKeelDeviceTree tree;
-    return &tree;
+    static auto* tree = new tKeelDeviceTree;
+    return tree;
 }
 
 iDevice* tKeelDeviceTree::getDeviceByID(std::uint32_t id, std::int32_t* status) {
     if (isNegative(status)) {
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
     if (device == nullptr) {
         keelMergeStatus(status, kKeelStatusDeviceNotFound);
@@ -130,7 +135,7 @@ namespace nKeelInternal {
 // when attributeID is null), and the lowest such ID in *id.
 std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t* attributeID,
                                   std::uint32_t* id) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     std::uint32_t matches = 0;
     for (const auto& [deviceID, device] : devices()) {
         bool carries = false;
@@ -149,7 +154,7 @@ std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t*
 }
 
 void storeSerials(std::uint32_t id, std::uint32_t first, std::uint32_t second) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     if (tKeelDevice* device = findDevice(id)) {
         device->_hasSerials = true;
         device->_serials[0] = first;
@@ -162,7 +167,7 @@ void storeSerials(std::uint32_t id, std::uint32_t first, std::uint32_t second) {
 // --- test controls ---------------------------------------------------------------------------
 
 iDevice* keelAddDevice(std::uint32_t id) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     try {
         auto [entry, added] = devices().try_emplace(id);
         if (!added) {
@@ -177,18 +182,18 @@ iDevice* keelAddDevice(std::uint32_t id) {
 }
 
 bool keelRemoveDevice(std::uint32_t id) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     return devices().erase(id) != 0;
 }
 
 void keelResetDevices() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     devices().clear();
 }
 
 bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID& guid,
                        std::uint32_t leadingWord) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
     if (device == nullptr) {
         return false;
@@ -205,7 +210,7 @@ bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID&
 
 bool keelGetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
                        std::uint32_t* leadingWord) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
     if (device == nullptr) {
         return false;
@@ -224,7 +229,7 @@ bool keelGetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
 }
 
 bool keelGetDeviceSerials(std::uint32_t id, std::uint32_t* first, std::uint32_t* second) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
     if (device == nullptr || !device->_hasSerials) {
         return false;
@@ -239,7 +244,7 @@ bool keelGetDeviceSerials(std::uint32_t id, std::uint32_t* first, std::uint32_t*
 }
 
 void keelInjectGetAttributeStatus(std::uint32_t id, std::int32_t status, bool withRecord) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     if (tKeelDevice* device = findDevice(id)) {
         device->_getAttributeStatus = status;
         device->_getAttributeWithRecord = withRecord;
@@ -247,7 +252,7 @@ void keelInjectGetAttributeStatus(std::uint32_t id, std::int32_t status, bool wi
 }
 
 void keelInjectSetAttributeStatus(std::uint32_t id, std::int32_t status) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     if (tKeelDevice* device = findDevice(id)) {
         device->_setAttributeStatus = status;
     }

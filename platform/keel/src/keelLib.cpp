@@ -30,13 +30,18 @@ public:
                        std::int32_t* status) override;
     void releaseInterface(void** interfaceVariable, std::int32_t* status) override;
 
-    std::uint32_t _held = 0; // interfaces obtained and not yet released, under gMutex
+    std::uint32_t _held = 0; // interfaces obtained and not yet released, under mutex()
 };
 
-std::mutex gMutex;
+// KEEL's state is never destroyed: static destructors of the library and of tests may still
+// reach it at exit, after KEEL's own would have run.
+std::mutex& mutex() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
 std::vector<tLibraryHandle*>& liveHandles() {
-    static std::vector<tLibraryHandle*> handles;
-    return handles;
+    static auto* handles = new std::vector<tLibraryHandle*>;
+    return *handles;
 }
 std::atomic<std::uint32_t> gHeldInterfaces{0};
 std::atomic<std::int32_t> gLoadOverride{0};
@@ -77,7 +82,7 @@ void* tLibraryHandle::getInterface(const char* name, std::uint32_t reserved1,
         keelMergeStatus(status, kKeelStatusInterfaceNotFound);
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     ++_held;
     ++gHeldInterfaces;
     return nKeelInternal::braxenkSocketDispatch();
@@ -87,7 +92,7 @@ void tLibraryHandle::releaseInterface(void** interfaceVariable, std::int32_t* st
     if (isNegative(status)) {
         return;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     if (interfaceVariable == nullptr || *interfaceVariable == nullptr ||
         *interfaceVariable != nKeelInternal::braxenkSocketDispatch() || _held == 0) {
         keelMergeStatus(status, kKeelStatusInvalidHandle);
@@ -120,7 +125,7 @@ iLib* libLoad(const iLib::tParamLoad& parameters, std::int32_t* status) {
         keelMergeStatus(status, kKeelStatusOutOfMemory);
         return nullptr;
     }
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     try {
         liveHandles().push_back(handle);
     } catch (const std::bad_alloc&) {
@@ -133,7 +138,7 @@ iLib* libLoad(const iLib::tParamLoad& parameters, std::int32_t* status) {
 }
 
 void libUnload(iLib* library, std::int32_t* status) {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     auto& handles = liveHandles();
     auto found = std::find(handles.begin(), handles.end(), library);
     if (library == nullptr || found == handles.end()) {
@@ -163,7 +168,7 @@ void keelSetCompanionLoadVariable(const char* value) {
 }
 
 std::uint32_t keelCompanionLiveHandles() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(mutex());
     return static_cast<std::uint32_t>(liveHandles().size());
 }
 
