@@ -11,12 +11,8 @@ function(braxen_add_gtest target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  if(CMAKE_CROSSCOMPILING AND WIN32)
-    target_link_options(${target} PRIVATE -static)
-    add_test(NAME ${target} COMMAND ${target})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${target}.")
-  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       TEST_PREFIX "${target}.")
 endfunction()
 
 # braxen_add_gtests_from_files(LIBS <targets...>): one test executable per *Test.cpp file of
