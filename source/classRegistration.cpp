@@ -6,6 +6,9 @@
 #include "classMachinery.h"
 #include "iVariantData.h"
 #include "stl/string.h"
+#include "tGenericStatusDescription.h"
+#include "tGenericStatusDescriptionWithF64.h"
+#include "tVariantAttributeData.h"
 
 // Each record copies its name from a temporary narrow string that is freed right after;
 // without memory for the temporary the record is made with an empty name.
@@ -20,15 +23,36 @@ BRAXEN_CLASS_RECORD(iVariantData, "nBRAXEN100::iVariantData", abstractClassFacto
                     abstractClassDeleter);
 
 // record: tVariantAttributeData<i32>, <u32>, <u64>, <f64>, <wstring> (in this order)
+template <>
+BRAXEN_CLASS_RECORD(tVariantAttributeData<std::int32_t>, "nBRAXEN100::tVariantAttributeData<i32>",
+                    classFactory<tVariantAttributeData<std::int32_t>>, classDeleter);
+template <>
+BRAXEN_CLASS_RECORD(tVariantAttributeData<std::uint32_t>, "nBRAXEN100::tVariantAttributeData<u32>",
+                    classFactory<tVariantAttributeData<std::uint32_t>>, classDeleter);
+template <>
+BRAXEN_CLASS_RECORD(tVariantAttributeData<std::uint64_t>, "nBRAXEN100::tVariantAttributeData<u64>",
+                    classFactory<tVariantAttributeData<std::uint64_t>>, classDeleter);
+template <>
+BRAXEN_CLASS_RECORD(tVariantAttributeData<double>, "nBRAXEN100::tVariantAttributeData<f64>",
+                    classFactory<tVariantAttributeData<double>>, classDeleter);
+template <>
+BRAXEN_CLASS_RECORD(tVariantAttributeData<nSTL::wstring>,
+                    "nBRAXEN100::tVariantAttributeData<_STL::wstring>",
+                    classFactory<tVariantAttributeData<nSTL::wstring>>, classDeleter);
 
 // record: tConflictingAttributesStatusDescription
 
 // record: tGenericStatusDescriptionWithF64
+BRAXEN_CLASS_RECORD(tGenericStatusDescriptionWithF64,
+                    "nBRAXEN100::tGenericStatusDescriptionWithF64",
+                    classFactory<tGenericStatusDescriptionWithF64>, classDeleter);
 
 // companion: _tKernelCompanion
 
 // record: tDeviceGUIDStatusDescription
 
 // record: tGenericStatusDescription
+BRAXEN_CLASS_RECORD(tGenericStatusDescription, "nBRAXEN100::tGenericStatusDescription",
+                    classFactory<tGenericStatusDescription>, classDeleter);
 
 } // namespace nBRAXEN100

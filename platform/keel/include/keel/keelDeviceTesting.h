@@ -45,7 +45,9 @@ KEEL_API void keelInjectSetAttributeStatus(std::uint32_t id, std::int32_t status
 
 // The environment variable libLoad reads at each load of the companion: "fail" makes the load
 // answer null with kKeelStatusLibraryLoadFailed, "warn" makes it answer the handle together
-// with the warning kKeelStatusLibraryLoadWarning. It works before any static initialisation.
+// with the warning kKeelStatusLibraryLoadWarning. Set in the process's environment from its
+// start (e.g. a CTest ENVIRONMENT property), it also reaches a load made during static
+// initialisation, before any test code runs.
 inline constexpr const char* kKeelCompanionLoadVariable = "BRAXEN_TEST_COMPANION_LOAD";
 inline constexpr std::int32_t kKeelStatusLibraryLoadWarning = 50275;
 
