@@ -91,28 +91,52 @@ void ssHalt(const char* text) {
 
 std::int32_t pimmCopyMemory(const void* source, void* target, std::size_t count, std::uint32_t,
                             std::uint32_t) {
-    std::memmove(target, source, count);
+    // memmove wants valid pointers even for no bytes; a caller with nothing to copy may
+    // pass null.
+    if (count != 0) {
+        std::memmove(target, source, count);
+    }
     return 0;
 }
 
-std::size_t keelLiveAllocations() { return gLiveAllocations.load(); }
-std::size_t keelLiveBytes() { return gLiveBytes.load(); }
-std::uint64_t keelAllocationCalls() { return gCalls.load(); }
-std::size_t keelPeakBytes() { return gPeakBytes.load(); }
-void keelResetPeakBytes() { gPeakBytes = gLiveBytes.load(); }
+std::size_t keelLiveAllocations() {
+    return gLiveAllocations.load();
+}
+std::size_t keelLiveBytes() {
+    return gLiveBytes.load();
+}
+std::uint64_t keelAllocationCalls() {
+    return gCalls.load();
+}
+std::size_t keelPeakBytes() {
+    return gPeakBytes.load();
+}
+void keelResetPeakBytes() {
+    gPeakBytes = gLiveBytes.load();
+}
 
-void keelFailAllocationAt(std::uint64_t n) { gFailAt = gCalls.load() + n; }
-void keelFailAllocationsFrom(std::uint64_t n) { gFailFrom = gCalls.load() + n; }
-void keelFailAllocationsAbove(std::size_t size) { gFailAbove = size; }
+void keelFailAllocationAt(std::uint64_t n) {
+    gFailAt = gCalls.load() + n;
+}
+void keelFailAllocationsFrom(std::uint64_t n) {
+    gFailFrom = gCalls.load() + n;
+}
+void keelFailAllocationsAbove(std::size_t size) {
+    gFailAbove = size;
+}
 void keelResetAllocationFailures() {
     gFailAt = kNever;
     gFailFrom = kNever;
     gFailAbove = ~std::size_t{0};
 }
-std::uint64_t keelInjectedFailures() { return gInjected.load(); }
+std::uint64_t keelInjectedFailures() {
+    return gInjected.load();
+}
 
 tKeelLeakCheck::tKeelLeakCheck() : _allocations(keelLiveAllocations()), _bytes(keelLiveBytes()) {}
-tKeelLeakCheck::~tKeelLeakCheck() { keelResetAllocationFailures(); }
+tKeelLeakCheck::~tKeelLeakCheck() {
+    keelResetAllocationFailures();
+}
 std::ptrdiff_t tKeelLeakCheck::leakedAllocations() const {
     return static_cast<std::ptrdiff_t>(keelLiveAllocations()) -
            static_cast<std::ptrdiff_t>(_allocations);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "keel/keelEventLog.h"
@@ -23,7 +24,8 @@ KEEL_API std::uint64_t keelAllocationCalls();
 KEEL_API std::size_t keelPeakBytes();
 KEEL_API void keelResetPeakBytes();
 
-// The n-th allocation from now (1 = the next one) fails, once.
+// The n-th allocation from now (1 = the next one) fails, once; 0 arms nothing. A later call
+// replaces the earlier plan.
 KEEL_API void keelFailAllocationAt(std::uint64_t n);
 // The n-th allocation from now and every one after it fail.
 KEEL_API void keelFailAllocationsFrom(std::uint64_t n);
@@ -34,7 +36,8 @@ KEEL_API void keelResetAllocationFailures();
 // Number of allocations that failed because of an injected failure.
 KEEL_API std::uint64_t keelInjectedFailures();
 
-// RAII helper for tests: ends injected failures and checks nothing leaked since construction.
+// RAII helper for tests: notes the live counters at construction, so that a test can ask
+// what leaked since then, and ends every injected failure when it is destroyed.
 class KEEL_API tKeelLeakCheck {
 public:
     tKeelLeakCheck();
@@ -49,6 +52,41 @@ private:
     std::size_t _allocations;
     std::size_t _bytes;
 };
+
+// Runs operation() with the n-th allocation from now failing, then ends the injected failure
+// so that the checks that follow allocate freely. Answers what operation() answers.
+template <class Operation> auto keelRunFailingAt(std::uint64_t n, Operation&& operation) {
+    keelFailAllocationAt(n);
+    if constexpr (std::is_void_v<decltype(operation())>) {
+        operation();
+        keelResetAllocationFailures();
+    } else {
+        auto result = operation();
+        keelResetAllocationFailures();
+        return result;
+    }
+}
+
+// Drives every allocation point of an operation. Calls attempt(n) for n = 1, 2, ...; each
+// attempt builds its objects, runs the operation under test through keelRunFailingAt(n, ...)
+// and checks the outcome. The sweep ends after the first attempt in which the injected
+// failure did not fire (the operation needed fewer than n allocations) and answers the
+// number of attempts in which it fired. `limit` bounds the sweep for an operation that keeps
+// allocating.
+template <class Attempt>
+std::uint64_t keelSweepAllocationFailures(Attempt&& attempt, std::uint64_t limit = 100000) {
+    std::uint64_t fired = 0;
+    for (std::uint64_t n = 1; n <= limit; ++n) {
+        const std::uint64_t before = keelInjectedFailures();
+        attempt(n);
+        keelResetAllocationFailures();
+        if (keelInjectedFailures() == before) {
+            break;
+        }
+        ++fired;
+    }
+    return fired;
+}
 
 // --- halt service ----------------------------------------------------------------------------
 

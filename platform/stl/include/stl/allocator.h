@@ -18,22 +18,27 @@ namespace nSTL {
 // Containers of this folder expose their failure record through failed(). When one of them
 // is constructed as an element of another container, a construction that failed (an element
 // copy that could not get memory) is turned into an exception, so that the outer container's
-// operation fails as a whole and leaves the outer content as it was.
+// operation fails as a whole and leaves the outer content as it was. An element type of its
+// own (a struct holding such a container) takes part by offering the same failed().
 template <class T>
 concept tHasFailureRecord = requires(const T& t) {
     { t.failed() } -> std::same_as<bool>;
 };
 
+// True when putting a copy of a T into a container can never fail, so the container needs
+// no undo: the copy cannot throw and the construct hook below never rejects it.
 template <class T>
-class tAllocator {
+inline constexpr bool kCopyCannotFail =
+    std::is_nothrow_copy_constructible_v<T> && !tHasFailureRecord<T>;
+
+template <class T> class tAllocator {
 public:
     using value_type = T;
     using is_always_equal = std::true_type;
     using propagate_on_container_move_assignment = std::true_type;
 
     tAllocator() noexcept = default;
-    template <class U>
-    tAllocator(const tAllocator<U>&) noexcept {}
+    template <class U> tAllocator(const tAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
@@ -49,10 +54,13 @@ public:
 
     void deallocate(T* memory, std::size_t) noexcept { _memDelete(memory); }
 
-    template <class U, class... Args>
-    void construct(U* place, Args&&... args) {
+    // A move needs no memory and carries the source's record, which must not fail the move:
+    // the container moves its elements when it grows, and that step may not throw.
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
         ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-        if constexpr (tHasFailureRecord<U>) {
+        constexpr bool isMove =
+            sizeof...(Args) == 1 && (... && (std::is_same_v<Args, U> || std::is_same_v<Args, U&&>));
+        if constexpr (tHasFailureRecord<U> && !isMove) {
             if (place->failed()) {
                 place->~U();
                 throw std::bad_alloc();

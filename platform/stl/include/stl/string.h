@@ -2,7 +2,9 @@
 // code units (char16_t on every platform). They never throw: an operation that cannot get
 // memory leaves the text as it was and sets the failure record; a request longer than the
 // largest supported length goes to KEEL's ssHalt("basic_string") and then fails the same way.
-// Only construction clears the record.
+// Only construction clears the record (a copy starts clear unless its own copy fails). A
+// record travels with moved text: a string built by moving takes the source's record, and
+// move assignment and swap add the incoming text's record to the target's.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,7 @@
 
 namespace nSTL {
 
-template <class C>
-class basic_string {
+template <class C> class basic_string {
     using tImpl = std::basic_string<C, std::char_traits<C>, tAllocator<C>>;
 
 public:
@@ -27,11 +28,15 @@ public:
     using const_iterator = typename tImpl::const_iterator;
 
     basic_string() noexcept = default;
-    basic_string(const C* text) noexcept { assign(text, std::char_traits<C>::length(text)); }
+    // A null text is the empty text.
+    basic_string(const C* text) noexcept {
+        assign(text, text != nullptr ? std::char_traits<C>::length(text) : 0);
+    }
     basic_string(const C* text, size_type count) noexcept { assign(text, count); }
     basic_string(std::basic_string_view<C> text) noexcept { assign(text.data(), text.size()); }
     basic_string(const basic_string& other) noexcept { assign(other.data(), other.size()); }
-    basic_string(basic_string&& other) noexcept : _text(std::move(other._text)) {}
+    basic_string(basic_string&& other) noexcept
+        : _text(std::move(other._text)), _failed(other._failed) {}
     ~basic_string() = default;
 
     // Assignment keeps the target's failure record.
@@ -42,7 +47,10 @@ public:
         return *this;
     }
     basic_string& operator=(basic_string&& other) noexcept {
-        _text = std::move(other._text);
+        if (this != &other) {
+            _text = std::move(other._text);
+            _failed = _failed || other._failed;
+        }
         return *this;
     }
 
@@ -50,6 +58,8 @@ public:
 
     size_type size() const noexcept { return _text.size(); }
     size_type length() const noexcept { return _text.size(); }
+    // The longest text this string can hold; longer requests halt (see above).
+    size_type max_size() const noexcept { return _text.max_size(); }
     bool empty() const noexcept { return _text.empty(); }
     size_type capacity() const noexcept { return _text.capacity(); }
     const C* data() const noexcept { return _text.data(); }
@@ -85,7 +95,10 @@ public:
     }
     // Empties the text, keeping its storage and its failure record.
     void clear() noexcept { _text.clear(); }
-    void swap(basic_string& other) noexcept { _text.swap(other._text); }
+    void swap(basic_string& other) noexcept {
+        _text.swap(other._text);
+        _failed = other._failed = _failed || other._failed;
+    }
 
     friend bool operator==(const basic_string& a, const basic_string& b) noexcept {
         return a._text == b._text;
@@ -93,10 +106,12 @@ public:
     friend bool operator==(const basic_string& a, std::basic_string_view<C> b) noexcept {
         return a.view() == b;
     }
+    friend bool operator==(const basic_string& a, const C* b) noexcept {
+        return b != nullptr ? a.view() == std::basic_string_view<C>(b) : a.empty();
+    }
 
 private:
-    template <class F>
-    bool guard(F&& operation) noexcept {
+    template <class F> bool guard(F&& operation) noexcept {
         try {
             operation();
             return true;

@@ -3,12 +3,17 @@
 // Every operation that needs memory either completes or leaves the content exactly as it
 // was and sets the failure record. Only construction (copy construction included) clears
 // the record; assignment, clear() and later successful operations leave it as it is, so an
-// owner that checks the record after its container work reports a failure every time.
+// owner that checks the record after its container work reports a failure every time. A
+// record travels with moved content: a vector built by moving takes the source's record,
+// and move assignment and swap add the incoming content's record to the target's.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -17,8 +22,7 @@
 
 namespace nSTL {
 
-template <class T>
-class vector {
+template <class T> class vector {
     using tImpl = std::vector<T, tAllocator<T>>;
 
 public:
@@ -28,8 +32,10 @@ public:
     using const_iterator = typename tImpl::const_iterator;
 
     vector() noexcept = default;
+    // A copy starts with a clear record and sets it only when its own copy fails (it is then
+    // empty).
     vector(const vector& other) noexcept { copyFrom(other._items); }
-    vector(vector&& other) noexcept : _items(std::move(other._items)) {}
+    vector(vector&& other) noexcept : _items(std::move(other._items)), _failed(other._failed) {}
     vector(std::initializer_list<T> items) noexcept { append(items.begin(), items.size()); }
     ~vector() = default;
 
@@ -41,13 +47,17 @@ public:
         return *this;
     }
     vector& operator=(vector&& other) noexcept {
-        _items = std::move(other._items);
+        if (this != &other) {
+            _items = std::move(other._items);
+            _failed = _failed || other._failed;
+        }
         return *this;
     }
 
     bool failed() const noexcept { return _failed; }
 
     size_type size() const noexcept { return _items.size(); }
+    size_type max_size() const noexcept { return _items.max_size(); }
     bool empty() const noexcept { return _items.empty(); }
     size_type capacity() const noexcept { return _items.capacity(); }
     T* data() noexcept { return _items.data(); }
@@ -71,46 +81,47 @@ public:
     bool push_back(T&& item) noexcept {
         return guard([&] { _items.push_back(std::move(item)); });
     }
-    template <class... Args>
-    bool emplace_back(Args&&... args) noexcept {
+    template <class... Args> bool emplace_back(Args&&... args) noexcept {
         return guard([&] { _items.emplace_back(std::forward<Args>(args)...); });
     }
+    // Appends copies of items[0, count). The items may lie in this vector itself.
     bool append(const T* items, size_type count) noexcept {
         if (count == 0) {
             return true;
         }
+        const std::less<const T*> before;
+        const bool inside = !before(items, data()) && before(items, data() + size());
+        const size_type offset = inside ? static_cast<size_type>(items - data()) : 0;
         if (!grow(count)) {
             return false;
         }
-        if constexpr (std::is_nothrow_copy_constructible_v<T>) {
-            _items.insert(_items.end(), items, items + count);
-            return true;
-        } else {
-            // Storage is already there, so each element copy can only fail on its own; undo
-            // the ones already made to restore the content.
-            const size_type before = _items.size();
-            const bool done = guard([&] {
-                for (size_type i = 0; i < count; ++i) {
-                    _items.push_back(items[i]);
-                }
-            });
-            if (!done) {
-                _items.erase(_items.begin() + static_cast<std::ptrdiff_t>(before), _items.end());
+        // The storage is there now; growing may have moved the items if they are our own.
+        const T* source = inside ? data() + offset : items;
+        if constexpr (kCopyCannotFail<T>) {
+            if (!inside) {
+                _items.insert(_items.end(), source, source + count);
+                return true;
             }
-            return done;
         }
+        return appendEach(count, [source](size_type i) -> const T& { return source[i]; });
     }
-    bool append(const vector& other) noexcept {
-        if (&other != this) {
-            return append(other.data(), other.size());
+    bool append(const vector& other) noexcept { return append(other.data(), other.size()); }
+    // Appends the elements of [first, last), each converted to T, from a forward range. A
+    // contiguous range of T may lie in this vector itself.
+    template <std::forward_iterator It> bool append(It first, It last) noexcept {
+        if constexpr (std::contiguous_iterator<It> &&
+                      std::is_same_v<std::remove_cv_t<std::iter_value_t<It>>, T>) {
+            return append(std::to_address(first), static_cast<size_type>(last - first));
+        } else {
+            const auto count = static_cast<size_type>(std::distance(first, last));
+            if (count == 0) {
+                return true;
+            }
+            if (!grow(count)) {
+                return false;
+            }
+            return appendEach(count, [&first](size_type) -> decltype(auto) { return *first++; });
         }
-        // Appending to itself: reserve first, so the source elements stay where they are.
-        const size_type count = size();
-        return grow(count) && guard([&] {
-                   for (size_type i = 0; i < count; ++i) {
-                       _items.push_back(_items[i]);
-                   }
-               });
     }
     bool resize(size_type count) noexcept {
         return guard([&] { _items.resize(count); });
@@ -128,18 +139,28 @@ public:
         });
     }
 
+    // Removes [first, last) and answers the position after the removed elements; moves the
+    // later elements down, which never needs memory.
+    iterator erase(const_iterator first, const_iterator last) noexcept {
+        static_assert(std::is_nothrow_move_assignable_v<T>,
+                      "erase moves elements and must not throw");
+        return _items.erase(first, last);
+    }
+    iterator erase(const_iterator position) noexcept { return erase(position, position + 1); }
     void pop_back() noexcept { _items.pop_back(); }
     // Empties the vector, keeping its storage and its failure record.
     void clear() noexcept { _items.clear(); }
-    void swap(vector& other) noexcept { _items.swap(other._items); }
+    void swap(vector& other) noexcept {
+        _items.swap(other._items);
+        _failed = other._failed = _failed || other._failed;
+    }
 
     friend bool operator==(const vector& a, const vector& b) noexcept {
         return a._items == b._items;
     }
 
 private:
-    template <class F>
-    bool guard(F&& operation) noexcept {
+    template <class F> bool guard(F&& operation) noexcept {
         try {
             operation();
             return true;
@@ -150,17 +171,36 @@ private:
     }
 
     // Makes room for `count` more elements with geometric growth, so that repeated appends
-    // stay linear.
+    // stay linear. A count whose total would overflow fails like an allocation failure.
     bool grow(size_type count) noexcept {
         const size_type needed = _items.size() + count;
-        if (needed < count) {
+        if (needed < count || needed > max_size()) {
             _failed = true;
             return false;
         }
         if (needed <= _items.capacity()) {
             return true;
         }
-        return reserve(std::max(needed, _items.capacity() * 2));
+        const size_type doubled =
+            _items.capacity() > max_size() / 2 ? max_size() : _items.capacity() * 2;
+        return reserve(std::max(needed, doubled));
+    }
+
+    // Copies `count` elements, element(i) for i = 0.., into storage already reserved, one at
+    // a time; when one copy fails, the copies already made are removed again.
+    template <class Element> bool appendEach(size_type count, Element&& element) noexcept {
+        const size_type before = _items.size();
+        if (guard([&] {
+                for (size_type i = 0; i < count; ++i) {
+                    _items.emplace_back(element(i));
+                }
+            })) {
+            return true;
+        }
+        while (_items.size() > before) {
+            _items.pop_back();
+        }
+        return false;
     }
 
     void copyFrom(const tImpl& source) noexcept {
@@ -168,10 +208,11 @@ private:
     }
 
     void assignFrom(const tImpl& source) noexcept {
-        if constexpr (std::is_nothrow_copy_constructible_v<T>) {
+        if constexpr (kCopyCannotFail<T>) {
             // Only the allocation can fail, and it comes before any change.
             guard([&] { _items = source; });
         } else {
+            // Element copies can fail after others were overwritten: copy aside, then swap.
             guard([&] {
                 tImpl copy(source);
                 _items.swap(copy);
