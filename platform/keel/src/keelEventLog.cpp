@@ -9,17 +9,21 @@
 namespace {
 
 std::mutex gMutex;
+// The logs are never destroyed: modules log their last phases while the process is already
+// destroying static objects.
 std::vector<tKeelPackageEvent>& packageEvents() {
-    static std::vector<tKeelPackageEvent> events;
-    return events;
+    static auto* events = new std::vector<tKeelPackageEvent>;
+    return *events;
 }
 std::vector<tKeelEvent>& events() {
-    static std::vector<tKeelEvent> list;
-    return list;
+    static auto* list = new std::vector<tKeelEvent>;
+    return *list;
 }
 tKeelPackageEventHook gHook = nullptr;
 
-std::string text(const char* s) { return s != nullptr ? s : ""; }
+std::string text(const char* s) {
+    return s != nullptr ? s : "";
+}
 
 } // namespace
 

@@ -31,8 +31,9 @@ std::atomic<std::size_t> gFailAbove{~std::size_t{0}};
 
 std::mutex gHaltMutex;
 std::vector<std::string>& haltTexts() {
-    static std::vector<std::string> texts;
-    return texts;
+    // Never destroyed, so a halt during static destruction is still recorded.
+    static auto* texts = new std::vector<std::string>;
+    return *texts;
 }
 
 bool injectedFailure(std::uint64_t call, std::size_t size) {

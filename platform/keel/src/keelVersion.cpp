@@ -18,8 +18,12 @@ void tSSVersion::toString(char (&buffer)[16]) const {
                   kPhaseLetters[getPhase()], static_cast<unsigned>(getBuild()));
 }
 
-tSSVersion keelGetCurrentVersion() { return tSSVersion(gCurrent.load()); }
-tSSVersion keelGetOldestCompatibleVersion() { return tSSVersion(gOldest.load()); }
+tSSVersion keelGetCurrentVersion() {
+    return tSSVersion(gCurrent.load());
+}
+tSSVersion keelGetOldestCompatibleVersion() {
+    return tSSVersion(gOldest.load());
+}
 
 std::int32_t keelCompareVersionRange(tSSVersion newest, tSSVersion oldest,
                                      tSSVersion installedCurrent, tSSVersion installedOldest) {

@@ -43,7 +43,6 @@ KEEL_API tSSVersion keelGetOldestCompatibleVersion();
 // KEEL status otherwise (the range is inverted, or does not overlap the installed one).
 KEEL_API std::int32_t keelCompareVersion(tSSVersion newest, tSSVersion oldest);
 
-
 // The range rule every platform library applies to a caller's desired range: 0 when
 // [oldest, newest] overlaps [installedOldest, installedCurrent], otherwise
 // kKeelStatusVersionRangeInvalid (newest < oldest), kKeelStatusInstalledVersionTooNew
