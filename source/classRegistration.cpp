@@ -5,7 +5,10 @@
 // loaded between the records of the F64 description and of the device GUID description.
 #include "classMachinery.h"
 #include "iVariantData.h"
+#include "keelDevGuidUtils.h"
 #include "stl/string.h"
+#include "tConflictingAttributesStatusDescription.h"
+#include "tDeviceGUIDStatusDescription.h"
 #include "tGenericStatusDescription.h"
 #include "tGenericStatusDescriptionWithF64.h"
 #include "tVariantAttributeData.h"
@@ -22,7 +25,6 @@ namespace nBRAXEN100 {
 BRAXEN_CLASS_RECORD(iVariantData, "nBRAXEN100::iVariantData", abstractClassFactory,
                     abstractClassDeleter);
 
-// record: tVariantAttributeData<i32>, <u32>, <u64>, <f64>, <wstring> (in this order)
 template <>
 BRAXEN_CLASS_RECORD(tVariantAttributeData<std::int32_t>, "nBRAXEN100::tVariantAttributeData<i32>",
                     classFactory<tVariantAttributeData<std::int32_t>>, classDeleter);
@@ -40,18 +42,22 @@ BRAXEN_CLASS_RECORD(tVariantAttributeData<nSTL::wstring>,
                     "nBRAXEN100::tVariantAttributeData<_STL::wstring>",
                     classFactory<tVariantAttributeData<nSTL::wstring>>, classDeleter);
 
-// record: tConflictingAttributesStatusDescription
+BRAXEN_CLASS_RECORD(tConflictingAttributesStatusDescription,
+                    "nBRAXEN100::tConflictingAttributesStatusDescription",
+                    classFactory<tConflictingAttributesStatusDescription>, classDeleter);
 
-// record: tGenericStatusDescriptionWithF64
 BRAXEN_CLASS_RECORD(tGenericStatusDescriptionWithF64,
                     "nBRAXEN100::tGenericStatusDescriptionWithF64",
                     classFactory<tGenericStatusDescriptionWithF64>, classDeleter);
 
-// companion: _tKernelCompanion
+// The kernel-side companion, loaded here and released when the module is unloaded.
+namespace {
+const _tKernelCompanion gKernelCompanion;
+}
 
-// record: tDeviceGUIDStatusDescription
+BRAXEN_CLASS_RECORD(tDeviceGUIDStatusDescription, "nBRAXEN100::tDeviceGUIDStatusDescription",
+                    classFactory<tDeviceGUIDStatusDescription>, classDeleter);
 
-// record: tGenericStatusDescription
 BRAXEN_CLASS_RECORD(tGenericStatusDescription, "nBRAXEN100::tGenericStatusDescription",
                     classFactory<tGenericStatusDescription>, classDeleter);
 
