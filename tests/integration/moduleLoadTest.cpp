@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dravik/dravikTesting.h"
+#include "keel/keelDeviceTesting.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanTesting.h"
@@ -102,6 +103,17 @@ TEST_F(ModuleLoadTest, ClassesAreRegisteredBeforeTheEntryAndUntilAfterIt) {
     std::int32_t status = 0;
     nVELKAN100::tClass::forName("nBRAXEN100::iVariantData", status);
     EXPECT_LT(status, 0) << "the records outlived the unloaded library";
+}
+
+TEST_F(ModuleLoadTest, CompanionIsLoadedWithTheModuleAndReleasedAtUnload) {
+    const std::uint32_t handles = keelCompanionLiveHandles();
+    const std::uint32_t interfaces = keelCompanionHeldInterfaces();
+    load();
+    EXPECT_EQ(keelCompanionLiveHandles(), handles + 1);
+    EXPECT_EQ(keelCompanionHeldInterfaces(), interfaces + 1);
+    unload();
+    EXPECT_EQ(keelCompanionLiveHandles(), handles);
+    EXPECT_EQ(keelCompanionHeldInterfaces(), interfaces);
 }
 
 TEST_F(ModuleLoadTest, LoadsAgainAfterUnload) {

@@ -1,0 +1,57 @@
+// The device GUID functions used across the shared library's interface, with the companion
+// that the library loaded when it was loaded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "keel/keelDevice.h"
+#include "keel/keelDeviceTesting.h"
+#include "keelDevGuidUtils.h"
+#include "statusRules.h"
+
+namespace {
+
+using namespace nBRAXEN100;
+
+constexpr _GUID kGuid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+
+TEST(HostDeviceGuidTest, WriteFindReadAndSetSerialsThroughTheLibrary) {
+    keelResetDevices();
+    iDevice* added = keelAddDevice(17);
+    ASSERT_NE(added, nullptr);
+
+    nDRAVIK100::tStatus2 status;
+    const tSSGUID guid(kGuid);
+    setGuidForDevice(added, kGuidSelectorPrimary, guid, 0x55, status);
+    ASSERT_EQ(status.getCode(), 0);
+
+    iDevice* found = nullptr;
+    getKeelDeviceFromGuid(guid, kGuidSelectorPrimary, found, status);
+    ASSERT_EQ(status.getCode(), 0);
+    EXPECT_EQ(found, added);
+
+    tSSGUID read;
+    getGuidFromKeelDevice(found, kGuidSelectorPrimary, read, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(read, guid);
+
+    setSerialsForDeviceWithGUID(kGuid, 1001, 2002, status);
+    EXPECT_EQ(status.getCode(), 0);
+    std::uint32_t first = 0;
+    std::uint32_t second = 0;
+    ASSERT_TRUE(keelGetDeviceSerials(17, &first, &second));
+    EXPECT_EQ(first, 1001u);
+    EXPECT_EQ(second, 2002u);
+    keelResetDevices();
+}
+
+TEST(HostDeviceGuidTest, UnknownGuidIsNoError) {
+    keelResetDevices();
+    nDRAVIK100::tStatus2 status;
+    iDevice* found = reinterpret_cast<iDevice*>(&status);
+    getKeelDeviceFromGuid(tSSGUID(kGuid), kGuidSelectorPrimary, found, status);
+    EXPECT_EQ(status.getCode(), 0);
+    EXPECT_EQ(found, nullptr);
+}
+
+} // namespace
