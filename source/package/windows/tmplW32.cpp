@@ -15,9 +15,10 @@ bool _queryModuleFilePath(char* buffer, std::uint32_t size) {
     if (size == 0) {
         return false;
     }
+    // A path longer than the buffer comes back cut short, which is what the log wants.
     const DWORD length = GetModuleFileNameA(gModuleInstance, buffer, size);
     buffer[size - 1] = '\0';
-    return length != 0 && length < size;
+    return length != 0;
 }
 
 } // namespace nBRAXEN100
