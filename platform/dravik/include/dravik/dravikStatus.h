@@ -14,7 +14,9 @@
 namespace nDRAVIK100 {
 
 // DRAVIK's own status codes (all errors).
+// A status stream whose location flag is neither 0 nor 1.
 inline constexpr std::int32_t kDravikStatusBadStream = -62001;
+// A description's clone, or an object read in a description's place, that is no description.
 inline constexpr std::int32_t kDravikStatusNotADescription = -62002;
 
 class iStatus2Description;
@@ -44,9 +46,10 @@ public:
     void clear() noexcept;
 
     // Sets the code and records the location and a clone of the description (if any) in a new
-    // implementation object, replacing the previous one. If the object or the clone cannot be
-    // made, the code is still set and the part that could not be made is missing. Answers 0,
-    // or a negative DRAVIK/KEEL status for what was lost.
+    // implementation object, replacing the previous one; the caller decides by its merge rule
+    // whether to call. If the object, a text or the clone cannot be made, the code is still
+    // set and the part that could not be made is missing. Answers 0, or a negative KEEL or
+    // DRAVIK status for what was lost. The arguments may come from this status's own record.
     std::int32_t _allocateImplementationObject(std::int32_t code, const char* component,
                                                const char* file, std::uint32_t line,
                                                const iStatus2Description* description) noexcept;
@@ -54,9 +57,17 @@ public:
     // description. Answers 0, or a negative status for a part that could not be copied.
     std::int32_t _assign(const tStatus2& source) noexcept;
 
-    // Streams the status: code (i32), 1 or 0 for a location (u32), then with a location the
-    // component (string), file (string), line (u32) and the description (object, or null).
-    // A read that fails leaves the status as it was.
+    // The stream form, in writer operations:
+    //   writeI32   code
+    //   writeU32   1 when a location follows, else 0
+    //   and with a location:
+    //   writeString component, writeString file, writeU32 line,
+    //   writeObject description (the null marker when there is none)
+    // readExternal does nothing on a negative status. Only a complete, successful read
+    // replaces the status's contents; otherwise the status stays as it was, anything read is
+    // destroyed and the stream status is negative: the reader's own code, KEEL's out of
+    // memory, kDravikStatusBadStream for a flag other than 0 or 1, or
+    // kDravikStatusNotADescription for an object that is no description.
     void writeExternal(nVELKAN100::iObjectWriter& writer, std::int32_t& status) const;
     void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status);
 

@@ -27,14 +27,15 @@ struct tCheckReport {
     std::uint32_t version;
     std::uint32_t line;
     std::string file;
-    std::string checkText;       // from notificationAction
-    bool continued;              // continuationAction followed
+    std::string checkText; // from notificationAction
+    bool continued;        // continuationAction followed
 };
 
 DRAVIK_API std::vector<tTraceLine> dravikTraceLines();
 DRAVIK_API std::vector<tCheckReport> dravikCheckReports();
 // Number of evalCheck calls so far.
 DRAVIK_API std::uint32_t dravikEvalCheckCalls();
+// Forgets the trace lines and check reports and sets the evalCheck count to 0.
 DRAVIK_API void dravikClearRecords();
 // What evalCheck answers (default true).
 DRAVIK_API void dravikSetEvalCheckAnswer(bool report);

@@ -8,7 +8,8 @@
 
 namespace nDRAVIK100 {
 
-// The process's trace. A line is a prefix, any number of formatted parts, and endl.
+// The process's trace. A line is a prefix, any number of formatted parts, and endl, which
+// records it; each thread builds its own line, so lines of threads never mix.
 class DRAVIK_API tTrace {
 public:
     static tTrace& getInstance(void* reserved);
@@ -36,7 +37,9 @@ DRAVIK_API void notificationAction(const char* severity, const char* component,
 DRAVIK_API void continuationAction(const char* severity, const char* component,
                                    std::uint32_t version, std::uint32_t line, const char* file);
 
-// DRAVIK's version check against its installed range (see dravikTesting.h).
+// DRAVIK's version check against its installed range (see dravikTesting.h). Does nothing on a
+// negative status; otherwise merges the outcome into status (0 when [oldest, newest] overlaps
+// the installed range, else KEEL's range code): success takes it, a warning only an error.
 DRAVIK_API void compareVersion(const tSSVersion& newest, const tSSVersion& oldest,
                                std::int32_t& status, const char* component = nullptr);
 
