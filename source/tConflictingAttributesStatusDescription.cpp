@@ -1,0 +1,310 @@
+#include "tConflictingAttributesStatusDescription.h"
+
+#include <algorithm>
+
+#include "tVariantAttributeData.h"
+
+namespace nBRAXEN100 {
+
+using nVELKAN100::iCloneable;
+using nVELKAN100::iExternalizable;
+using nVELKAN100::iObjectReader;
+using nVELKAN100::iObjectWriter;
+
+BRAXEN_DEFINE_CLASS_IDENTITY(tConflictingAttributesStatusDescription,
+                             nDRAVIK100::iStatus2Description)
+
+namespace {
+
+// A stream's pair count is not trusted: the list grows as pairs arrive, at most doubling and
+// never by more than this many pairs beyond those already read.
+constexpr std::size_t kReadGrowthStep = 64;
+
+template <class T> bool copyFailed(const T& copy) noexcept {
+    if constexpr (nSTL::tHasFailureRecord<T>) {
+        return copy.failed();
+    } else {
+        return false;
+    }
+}
+
+// Binds an object whose cached class does not yet come from the registry to the registry's
+// entry for its class name.
+void bindToRegistry(const tObject& object, std::int32_t& status) {
+    if (object.getTObjectClass(status).getRegistryWord() == 0) {
+        const char* name = object.getClass(status).getName(status);
+        object.setTObjectClass(tClass::forName(name, status), status);
+    }
+}
+
+// A clone of one value for the copy step, or null with a negative status; a clone that is not
+// a variant value is destroyed.
+iVariantData* cloneValue(const iCloneable& source, std::int32_t& status) {
+    iCloneable* clone = source.clone(status);
+    if (clone != nullptr) {
+        bindToRegistry(*clone, status);
+    }
+    iVariantData* value = nullptr;
+    if (status >= 0 && clone != nullptr) {
+        value = static_cast<iVariantData*>(clone->___CPPKRLDynamicCast(&iVariantData::___classID));
+    }
+    if (value == nullptr) {
+        mergeStatus(status, kStatusWrongClass);
+        if (clone != nullptr) {
+            destroyWithLocalStatus(&clone->___ORBGetTObject(), status);
+        }
+    }
+    return value;
+}
+
+// Both values cast to the instantiation T and equal by its comparison.
+template <class T> bool valuesEqual(const iVariantData& a, const iVariantData& b) {
+    using tValue = tVariantAttributeData<T>;
+    const auto* x = static_cast<const tValue*>(a.___CPPKRLDynamicCast(&tValue::___classID));
+    const auto* y = static_cast<const tValue*>(b.___CPPKRLDynamicCast(&tValue::___classID));
+    return x != nullptr && y != nullptr && (*x == *y) != 0;
+}
+
+bool pairsMatch(const std::pair<std::int32_t, iVariantData*>& a,
+                const std::pair<std::int32_t, iVariantData*>& b) {
+    if (a.first != b.first || a.second == nullptr || b.second == nullptr) {
+        return false;
+    }
+    const std::int32_t tag = a.second->getDataType();
+    if (tag != b.second->getDataType()) {
+        return false;
+    }
+    switch (tag) {
+    case 0:
+        return valuesEqual<std::int32_t>(*a.second, *b.second);
+    case 1:
+        return valuesEqual<std::uint32_t>(*a.second, *b.second);
+    case 2:
+        return valuesEqual<std::uint64_t>(*a.second, *b.second);
+    case 3:
+        return valuesEqual<double>(*a.second, *b.second);
+    case 4:
+        return valuesEqual<nSTL::wstring>(*a.second, *b.second);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+tConflictingAttributesStatusDescription::tConflictingAttributesStatusDescription() noexcept =
+    default;
+
+tConflictingAttributesStatusDescription::tConflictingAttributesStatusDescription(
+    const tConflictingAttributesStatusDescription& other) noexcept
+    : tObject(), iStatus2Description() {
+    _copy(other);
+}
+
+tConflictingAttributesStatusDescription& tConflictingAttributesStatusDescription::operator=(
+    const tConflictingAttributesStatusDescription& other) noexcept {
+    _copy(other);
+    return *this;
+}
+
+tConflictingAttributesStatusDescription::~tConflictingAttributesStatusDescription() {
+    clear();
+}
+
+// --- set ------------------------------------------------------------------------------------
+
+template <class T>
+void tConflictingAttributesStatusDescription::_setValue(std::int32_t attributeID,
+                                                        const T& value) noexcept {
+    std::int32_t local = 0;
+    tVariantAttributeData<T>* created = newInstanceOf<tVariantAttributeData<T>>(
+        tVariantAttributeData<T>::staticGetClass(local), local);
+    if (local >= 0) {
+        // A wide string that cannot be copied would leave the value empty without a word.
+        T copy(value);
+        if (copyFailed(copy)) {
+            mergeStatus(local, kStatusOutOfMemory);
+            destroyWithLocalStatus(created, local);
+            created = nullptr;
+        } else {
+            created->initialize(std::move(copy));
+        }
+    }
+    if (local < 0) {
+        BRAXEN_RAISE(_internalStatus, local);
+    }
+    _appendPair(attributeID, created);
+}
+
+void tConflictingAttributesStatusDescription::set(std::int32_t attributeID,
+                                                  std::int32_t value) noexcept {
+    _setValue(attributeID, value);
+}
+
+void tConflictingAttributesStatusDescription::set(std::int32_t attributeID,
+                                                  std::uint32_t value) noexcept {
+    _setValue(attributeID, value);
+}
+
+void tConflictingAttributesStatusDescription::set(std::int32_t attributeID,
+                                                  std::uint64_t value) noexcept {
+    _setValue(attributeID, value);
+}
+
+void tConflictingAttributesStatusDescription::set(std::int32_t attributeID, double value) noexcept {
+    _setValue(attributeID, value);
+}
+
+void tConflictingAttributesStatusDescription::set(std::int32_t attributeID,
+                                                  const nSTL::wstring& value) noexcept {
+    _setValue(attributeID, value);
+}
+
+bool tConflictingAttributesStatusDescription::_appendPair(std::int32_t attributeID,
+                                                          iVariantData* value,
+                                                          std::size_t room) noexcept {
+    const bool stored = _attributeData.reserve(room) &&
+                        _attributeData.push_back(tAttributePair(attributeID, value));
+    if (!stored && value != nullptr) {
+        std::int32_t unreported = 0;
+        destroyWithLocalStatus(&value->___ORBGetTObject(), unreported);
+    }
+    _checkInternalSTLStatus();
+    return stored;
+}
+
+void tConflictingAttributesStatusDescription::_checkInternalSTLStatus() noexcept {
+    BRAXEN_CHECK_CONTAINER(_internalStatus, _attributeData);
+}
+
+// --- clear, copy, clone ---------------------------------------------------------------------
+
+void tConflictingAttributesStatusDescription::clear() noexcept {
+    for (tAttributePair& pair : _attributeData) {
+        if (pair.second != nullptr) {
+            std::int32_t unreported = 0;
+            destroyByClass(&pair.second->___ORBGetTObject(), unreported);
+            pair.second = nullptr;
+        }
+    }
+    _attributeData.clear();
+    _internalStatus.clear();
+}
+
+void tConflictingAttributesStatusDescription::_copy(
+    const tConflictingAttributesStatusDescription& source) noexcept {
+    if (&source == this || source._internalStatus.getCode() < 0) {
+        return;
+    }
+    tObject::operator=(source);
+    clear();
+    std::int32_t local = 0;
+    const std::size_t count = source._attributeData.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const tAttributePair& pair = source._attributeData[i];
+        iVariantData* copied = nullptr;
+        if (local >= 0 && pair.second != nullptr) {
+            const auto* cloneable = static_cast<const iCloneable*>(
+                pair.second->___CPPKRLDynamicCast(&iCloneable::___classID));
+            if (cloneable == nullptr) {
+                mergeStatus(local, kStatusWrongClass);
+            } else {
+                copied = cloneValue(*cloneable, local);
+            }
+            // This value and every later one are missing from the copy: it is not valid.
+            if (local < 0) {
+                BRAXEN_RAISE(_internalStatus, local);
+            }
+        }
+        _appendPair(pair.first, copied);
+    }
+    assignStatus(_internalStatus, source._internalStatus);
+}
+
+iCloneable* tConflictingAttributesStatusDescription::clone(std::int32_t& status) const {
+    if (status < 0) {
+        return nullptr;
+    }
+    tConflictingAttributesStatusDescription* copy =
+        newInstanceOf<tConflictingAttributesStatusDescription>(staticGetClass(status), status);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->_copy(*this);
+    return copy;
+}
+
+std::uint32_t tConflictingAttributesStatusDescription::operator==(
+    const tConflictingAttributesStatusDescription& other) const noexcept {
+    if (_attributeData.size() != other._attributeData.size()) {
+        return 0;
+    }
+    for (std::size_t i = 0; i < _attributeData.size(); ++i) {
+        if (!pairsMatch(_attributeData[i], other._attributeData[i])) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// --- streams --------------------------------------------------------------------------------
+
+void tConflictingAttributesStatusDescription::writeExternal(iObjectWriter& writer,
+                                                            std::int32_t& status) const {
+    if (status < 0) {
+        return;
+    }
+    writer.writeU32(static_cast<std::uint32_t>(_attributeData.size()), status);
+    for (const tAttributePair& pair : _attributeData) {
+        writer.writeI32(pair.first, status);
+        writer.writeU32(pair.second != nullptr ? 1 : 0, status);
+        if (pair.second != nullptr) {
+            writer.writeObject(pair.second, status);
+        }
+    }
+    _internalStatus.writeExternal(writer, status);
+}
+
+iVariantData* tConflictingAttributesStatusDescription::_readValue(iObjectReader& reader,
+                                                                  std::int32_t& status) {
+    iExternalizable* object = reader.readObject(status);
+    iVariantData* value = nullptr;
+    if (status >= 0 && object != nullptr) {
+        value = static_cast<iVariantData*>(object->___CPPKRLDynamicCast(&iVariantData::___classID));
+    }
+    if (value == nullptr) {
+        mergeStatus(status, kStatusWrongClass);
+        if (object != nullptr) {
+            destroyWithLocalStatus(&object->___ORBGetTObject(), status);
+        }
+    }
+    return value;
+}
+
+void tConflictingAttributesStatusDescription::readExternal(iObjectReader& reader,
+                                                           std::int32_t& status) {
+    if (status < 0) {
+        return;
+    }
+    clear();
+    const std::uint32_t count = reader.readU32(status);
+    for (std::uint32_t i = 0; i < count && status >= 0; ++i) {
+        const std::int32_t attributeID = reader.readI32(status);
+        const std::uint32_t flag = reader.readU32(status);
+        if (status < 0) {
+            break;
+        }
+        iVariantData* value = flag == 1 ? _readValue(reader, status) : nullptr;
+        const std::size_t size = _attributeData.size();
+        std::size_t room = 0;
+        if (size == _attributeData.capacity()) {
+            room = size + std::min<std::size_t>(count - size, std::max(size, kReadGrowthStep));
+        }
+        if (!_appendPair(attributeID, value, room)) {
+            mergeStatus(status, kStatusOutOfMemory);
+        }
+    }
+    _internalStatus.readExternal(reader, status);
+}
+
+} // namespace nBRAXEN100
