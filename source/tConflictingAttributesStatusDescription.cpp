@@ -16,8 +16,8 @@ BRAXEN_DEFINE_CLASS_IDENTITY(tConflictingAttributesStatusDescription,
 
 namespace {
 
-// A stream's pair count is not trusted: the list grows as pairs arrive, at most doubling and
-// never by more than this many pairs beyond those already read.
+// A stream's pair count is not trusted: the list grows as pairs arrive, each time by as many
+// pairs as it holds (at least this many), never beyond the count.
 constexpr std::size_t kReadGrowthStep = 64;
 
 template <class T> bool copyFailed(const T& copy) noexcept {
@@ -88,6 +88,23 @@ bool pairsMatch(const std::pair<std::int32_t, iVariantData*>& a,
     default:
         return false;
     }
+}
+
+// The value of a pair whose flag says it has one, or null (then the status is negative); an
+// object that is not a variant value is destroyed.
+iVariantData* readValue(iObjectReader& reader, std::int32_t& status) {
+    iExternalizable* object = reader.readObject(status);
+    iVariantData* value = nullptr;
+    if (status >= 0 && object != nullptr) {
+        value = static_cast<iVariantData*>(object->___CPPKRLDynamicCast(&iVariantData::___classID));
+    }
+    if (value == nullptr) {
+        mergeStatus(status, kStatusWrongClass);
+        if (object != nullptr) {
+            destroyWithLocalStatus(&object->___ORBGetTObject(), status);
+        }
+    }
+    return value;
 }
 
 } // namespace
@@ -265,22 +282,6 @@ void tConflictingAttributesStatusDescription::writeExternal(iObjectWriter& write
     _internalStatus.writeExternal(writer, status);
 }
 
-iVariantData* tConflictingAttributesStatusDescription::_readValue(iObjectReader& reader,
-                                                                  std::int32_t& status) {
-    iExternalizable* object = reader.readObject(status);
-    iVariantData* value = nullptr;
-    if (status >= 0 && object != nullptr) {
-        value = static_cast<iVariantData*>(object->___CPPKRLDynamicCast(&iVariantData::___classID));
-    }
-    if (value == nullptr) {
-        mergeStatus(status, kStatusWrongClass);
-        if (object != nullptr) {
-            destroyWithLocalStatus(&object->___ORBGetTObject(), status);
-        }
-    }
-    return value;
-}
-
 void tConflictingAttributesStatusDescription::readExternal(iObjectReader& reader,
                                                            std::int32_t& status) {
     if (status < 0) {
@@ -294,7 +295,7 @@ void tConflictingAttributesStatusDescription::readExternal(iObjectReader& reader
         if (status < 0) {
             break;
         }
-        iVariantData* value = flag == 1 ? _readValue(reader, status) : nullptr;
+        iVariantData* value = flag == 1 ? readValue(reader, status) : nullptr;
         const std::size_t size = _attributeData.size();
         std::size_t room = 0;
         if (size == _attributeData.capacity()) {

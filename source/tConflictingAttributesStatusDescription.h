@@ -92,8 +92,6 @@ private:
     // Stores a pair, first making room for `room` pairs in all; when the list cannot grow,
     // destroys the value and answers false. Either way the list's failure record is checked.
     bool _appendPair(std::int32_t attributeID, iVariantData* value, std::size_t room = 0) noexcept;
-    // The value of a pair whose flag says it has one, or null (then the status is negative).
-    static iVariantData* _readValue(nVELKAN100::iObjectReader& reader, std::int32_t& status);
 
 protected:
     nDRAVIK100::tStatus2 _internalStatus;

@@ -474,17 +474,28 @@ TEST_F(ConflictingAttributesTest, CopyRulesBetweenSuccessWarningAndError) {
         bool keepsTarget;      // the target is left exactly as it was
         std::int32_t internal; // the target's internal status afterwards
     };
+    // clang-format off
     const tCase cases[] = {
-        {tWay::construct, 0, 0, true, false, 0},   {tWay::construct, 7, 0, true, false, 7},
-        {tWay::construct, -5, 0, false, false, 0}, {tWay::clone, 0, 0, true, false, 0},
-        {tWay::clone, 7, 0, true, false, 7},       {tWay::clone, -5, 0, false, false, 0},
-        {tWay::assign, 0, 0, true, false, 0},      {tWay::assign, 0, 3, true, false, 0},
-        {tWay::assign, 0, -6, true, false, 0},     {tWay::assign, 7, 3, true, false, 7},
-        {tWay::assign, 7, -6, true, false, 7},     {tWay::assign, -5, 0, false, true, 0},
-        {tWay::assign, -5, 3, false, true, 3},     {tWay::assign, -5, -6, false, true, -6},
+        // way             source target copied keepsTarget internal
+        {tWay::construct,   0,     0,    true,  false,       0},
+        {tWay::construct,   7,     0,    true,  false,       7},
+        {tWay::construct,  -5,     0,    false, false,       0},
+        {tWay::clone,       0,     0,    true,  false,       0},
+        {tWay::clone,       7,     0,    true,  false,       7},
+        {tWay::clone,      -5,     0,    false, false,       0},
+        {tWay::assign,      0,     0,    true,  false,       0},
+        {tWay::assign,      0,     3,    true,  false,       0},
+        {tWay::assign,      0,    -6,    true,  false,       0},
+        {tWay::assign,      7,     3,    true,  false,       7},
+        {tWay::assign,      7,    -6,    true,  false,       7},
+        {tWay::assign,     -5,     0,    false, true,        0},
+        {tWay::assign,     -5,     3,    false, true,        3},
+        {tWay::assign,     -5,    -6,    false, true,       -6},
     };
+    // clang-format on
+    const char* const wayNames[] = {"copy construction", "assignment", "clone"};
     for (const tCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "way " << static_cast<int>(c.way) << ", source "
+        SCOPED_TRACE(::testing::Message() << wayNames[static_cast<int>(c.way)] << ", source "
                                           << c.source << ", target " << c.target);
         tDescription source;
         giveInternalStatus(source, c.source);
@@ -584,8 +595,8 @@ TEST_F(ConflictingAttributesTest, CopiedValuesAreBoundToTheRegistry) {
     EXPECT_EQ(cached, registered);
 }
 
-// The copy step can no longer lose values silently: a value of a valid source that cannot be
-// cloned leaves it and every later value out, and the copy is then not valid.
+// A value of a valid source that cannot be cloned leaves it and every later value out of the
+// copy, and the copy says so: it is not valid.
 TEST_F(ConflictingAttributesTest, ValueThatCannotBeClonedMakesTheCopyInvalid) {
     struct tCase {
         const char* what;
