@@ -10,6 +10,7 @@ for preset in default sanitize; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+tools/run-consumer-test.sh
 
 cmake --preset windows
 cmake --build --preset windows

@@ -1,0 +1,134 @@
+// A program outside the braxen tree, built against an installed prefix only. It builds a
+// generic status description, hands it to a status, writes the status and the description
+// itself to an object stream with VELKAN's memory writer, reads both back and checks that
+// what came back equals what went in. It also checks that the library it runs with is the
+// version that the package announced: BRAXEN_EXPECTED_VERSION from the CMake build, or the
+// first argument (pkg-config --modversion). Exits non-zero on any mismatch.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "dravik/dravikStatus.h"
+#include "keel/keelVersion.h"
+#include "stl/string.h"
+#include "stl/vector.h"
+#include "tGenericStatusDescription.h"
+#include "velkan/velkanObject.h"
+#include "velkan/velkanStream.h"
+#include "versions.h"
+
+namespace {
+
+using nBRAXEN100::tGenericStatusDescription;
+using nBRAXEN100::tUsageType;
+
+constexpr std::int32_t kStatusCode = -200077;
+constexpr std::int32_t kAttributeSampleRate = 1250;
+constexpr tUsageType kUsageTypeChannelName = static_cast<tUsageType>(1001);
+constexpr tUsageType kUsageTypeDevice = static_cast<tUsageType>(1002);
+constexpr tUsageType kUsageTypeLimits = static_cast<tUsageType>(1003);
+
+int failures = 0;
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "consumer: FAILED: %s\n", what);
+        ++failures;
+    }
+}
+
+// The description inside an object, or null.
+const tGenericStatusDescription* asGeneric(const nVELKAN100::tObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    return static_cast<const tGenericStatusDescription*>(
+        object->___CPPKRLDynamicCast(&tGenericStatusDescription::___classID));
+}
+
+void checkVersion(const char* expected) {
+    std::int32_t status = 0;
+    char text[16];
+    nBRAXEN100::getCurrentVersion(status).toString(text);
+    const std::size_t expectedLength = std::strlen(expected);
+    // "1.11.0f0" begins with the package's "1.11.0", followed by the phase letter.
+    check(expectedLength > 0 && std::strncmp(text, expected, expectedLength) == 0 &&
+              text[expectedLength] >= 'a' && text[expectedLength] <= 'z',
+          "the library's version is the package's");
+    nBRAXEN100::compareVersion(nBRAXEN100::getCurrentVersion(status),
+                               nBRAXEN100::getOldestCompatibleVersion(status), status, "consumer");
+    check(status == 0, "the library accepts its own range");
+    std::printf("consumer: libbraxenu %s, package %s\n", text, expected);
+}
+
+void buildDescription(tGenericStatusDescription& description) {
+    description.setAttributeAndCorrespondingValue(kAttributeSampleRate, std::uint32_t{250000});
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai0\tdiff"));
+    description.set(kUsageTypeDevice,
+                    nVELKAN100::tGUID(_GUID{
+                        0x6b29fc40, 0xca47, 0x1067, {0xb3, 0x1d, 0, 0xdd, 1, 6, 0x62, 0xda}}));
+    description.set(kUsageTypeLimits, nSTL::vector<std::uint64_t>{1000, 100000});
+    description.setWithEnumAttrValue(kUsageTypeLimits, kAttributeSampleRate, std::int32_t{-3});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if defined(BRAXEN_EXPECTED_VERSION)
+    const char* expected = BRAXEN_EXPECTED_VERSION;
+#else
+    const char* expected = argc > 1 ? argv[1] : "";
+#endif
+    (void)argc;
+    (void)argv;
+    checkVersion(expected);
+
+    tGenericStatusDescription description;
+    buildDescription(description);
+    check(description.isValid() == 1, "the description is valid");
+    check(description.getUsageAndDataTypeVector().size() == 6, "six control elements");
+    check(description.getWideStringVector().size() == 1 &&
+              description.getWideStringVector()[0] == u"Dev1/ai0 diff",
+          "the tab is stored as a space");
+
+    // The status keeps a clone of the description.
+    nDRAVIK100::tStatus2 status;
+    check(status._allocateImplementationObject(kStatusCode, "consumer", __FILE__, __LINE__,
+                                               &description) == 0,
+          "the status takes the description");
+
+    std::int32_t streamStatus = 0;
+    nVELKAN100::tMemoryObjectWriter writer;
+    status.writeExternal(writer, streamStatus);
+    writer.writeObject(&description, streamStatus);
+    check(streamStatus == 0, "writing succeeds");
+
+    nVELKAN100::tMemoryObjectReader reader(writer.data(), writer.size());
+    nDRAVIK100::tStatus2 received;
+    received.readExternal(reader, streamStatus);
+    nVELKAN100::iExternalizable* object = reader.readObject(streamStatus);
+    check(streamStatus == 0 && reader.remaining() == 0, "reading takes the whole stream");
+
+    check(received.getCode() == kStatusCode, "the status code comes back");
+    check(std::strcmp(received.getComponent(), "consumer") == 0, "the component comes back");
+    const tGenericStatusDescription* carried = asGeneric(received.getDescription());
+    check(carried != nullptr && (*carried == description) == 1,
+          "the status's description comes back equal");
+    const tGenericStatusDescription* direct =
+        object != nullptr ? asGeneric(&object->___ORBGetTObject()) : nullptr;
+    check(direct != nullptr && (*direct == description) == 1,
+          "the streamed description comes back equal");
+
+    if (object != nullptr) {
+        // An object read from a stream belongs to the reader's caller, who destroys it
+        // through its class.
+        nVELKAN100::tObject& read = object->___ORBGetTObject();
+        std::int32_t deleteStatus = 0;
+        read.getClass(deleteStatus).deleteInstance(&read, deleteStatus);
+        check(deleteStatus == 0, "the object read is destroyed through its class");
+    }
+
+    std::printf("consumer: %zu stream bytes, %s\n", writer.size(),
+                failures == 0 ? "all checks passed" : "FAILED");
+    return failures == 0 ? 0 : 1;
+}
