@@ -85,13 +85,14 @@ protected:
     // set (it stays set once an allocation of the list failed).
     void _checkInternalSTLStatus() noexcept;
     // The copy step of the copy constructor, the assignment and clone.
-    void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
+    BRAXEN_HIDDEN void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
 
 private:
     template <class T> void _setValue(std::int32_t attributeID, const T& value) noexcept;
     // Stores a pair, first making room for `room` pairs in all; when the list cannot grow,
     // destroys the value and answers false. Either way the list's failure record is checked.
-    bool _appendPair(std::int32_t attributeID, iVariantData* value, std::size_t room = 0) noexcept;
+    BRAXEN_HIDDEN bool _appendPair(std::int32_t attributeID, iVariantData* value,
+                                   std::size_t room = 0) noexcept;
 
 protected:
     nDRAVIK100::tStatus2 _internalStatus;

@@ -45,7 +45,7 @@ class BRAXEN_API tDeviceGUIDStatusDescription : public nDRAVIK100::iStatus2Descr
 
 private:
     // The tObject part, then the GUID, then the validity word.
-    void _copy(const tDeviceGUIDStatusDescription& source) noexcept;
+    BRAXEN_HIDDEN void _copy(const tDeviceGUIDStatusDescription& source) noexcept;
 
     nVELKAN100::tGUID _guid;
     std::uint32_t _isValid;
