@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "dravikInternal.h"
+#include "keel/keelStatus.h"
 #include "keel/keelMemory.h"
 #include "stl/string.h"
 
@@ -22,7 +22,6 @@ struct tStatus2Implementation {
     iStatus2Description* description = nullptr;
 };
 
-using nInternal::mergeStatus;
 
 namespace {
 
@@ -65,16 +64,16 @@ iStatus2Description* cloneDescription(const iStatus2Description& source,
     }
     if (description == nullptr) {
         destroyByClass(copy);
-        mergeStatus(cloneStatus, kDravikStatusNotADescription);
+        keelMergeStatus(cloneStatus, kDravikStatusNotADescription);
     }
-    mergeStatus(status, cloneStatus);
+    keelMergeStatus(status, cloneStatus);
     return description;
 }
 
 void assignText(nSTL::string& target, const char* text, std::int32_t& status) noexcept {
     text = orEmpty(text);
     if (!target.assign(text, std::strlen(text))) {
-        mergeStatus(status, kKeelStatusOutOfMemory);
+        keelMergeStatus(status, kKeelStatusOutOfMemory);
     }
 }
 
@@ -171,7 +170,7 @@ void tStatus2::readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& sta
         return;
     }
     if (hasLocation > 1) {
-        mergeStatus(status, kDravikStatusBadStream);
+        keelMergeStatus(status, kDravikStatusBadStream);
         return;
     }
     if (hasLocation == 0) {
@@ -190,11 +189,11 @@ void tStatus2::readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& sta
             object->___CPPKRLDynamicCast(&iStatus2Description::___classID));
         if (description == nullptr) {
             destroyByClass(object);
-            mergeStatus(status, kDravikStatusNotADescription);
+            keelMergeStatus(status, kDravikStatusNotADescription);
         }
     }
     if (component.failed() || file.failed()) {
-        mergeStatus(status, kKeelStatusOutOfMemory);
+        keelMergeStatus(status, kKeelStatusOutOfMemory);
     }
     tStatus2Implementation* implementation = status >= 0 ? newImplementation(status) : nullptr;
     if (implementation == nullptr) {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "dravik/dravikTesting.h"
-#include "dravikInternal.h"
+#include "keel/keelStatus.h"
 
 namespace nDRAVIK100 {
 
@@ -161,7 +161,7 @@ void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, std::int
         oldestCompatible = s.oldestCompatible;
     }
     const std::int32_t code = keelCompareVersionRange(newest, oldest, current, oldestCompatible);
-    nInternal::mergeStatus(status, code);
+    keelMergeStatus(status, code);
 }
 
 // --- test controls --------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "keel/keelMemory.h"
+#include "keel/keelStatus.h"
 #include "keel/keelTesting.h"
 
 namespace {
@@ -62,9 +63,7 @@ void* _memNewUsingCRT(std::size_t size, std::uint32_t, std::int32_t* status) {
         block = std::malloc(size + kHeader);
     }
     if (block == nullptr) {
-        if (status != nullptr && *status >= 0) {
-            *status = kKeelStatusOutOfMemory;
-        }
+        keelMergeStatus(status, kKeelStatusOutOfMemory);
         return nullptr;
     }
     std::memcpy(block, &size, sizeof size);

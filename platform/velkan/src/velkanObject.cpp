@@ -7,11 +7,10 @@
 #include <new>
 
 #include "velkan/velkanTesting.h"
-#include "velkanStatus.h"
+#include "keel/keelStatus.h"
 
 namespace nVELKAN100 {
 
-using nInternal::mergeStatus;
 
 // The registry: an intrusive list of the entered records, newest first, so that a lookup
 // finds the most recently entered record of a name.
@@ -87,7 +86,7 @@ tClass tClass::forName(const char* name, std::int32_t& status) {
     const tClassImplementation* record =
         name != nullptr && *name != '\0' ? tRegistry::find(name) : nullptr;
     if (record == nullptr) {
-        mergeStatus(status, kVelkanStatusUnknownClass);
+        keelMergeStatus(status, kVelkanStatusUnknownClass);
         return tClass();
     }
     return tClass(record, tRegistry::word());
@@ -99,7 +98,7 @@ const char* tClass::getName(std::int32_t&) const {
 
 tObject* tClass::newInstance(std::int32_t& status) const {
     if (_record == nullptr || _record->getFactory() == nullptr) {
-        mergeStatus(status, kVelkanStatusEmptyClass);
+        keelMergeStatus(status, kVelkanStatusEmptyClass);
         return nullptr;
     }
     return _record->getFactory()(status);
@@ -107,7 +106,7 @@ tObject* tClass::newInstance(std::int32_t& status) const {
 
 void tClass::deleteInstance(tObject* object, std::int32_t& status) const {
     if (_record == nullptr || _record->getDeleter() == nullptr) {
-        mergeStatus(status, kVelkanStatusEmptyClass);
+        keelMergeStatus(status, kVelkanStatusEmptyClass);
         return;
     }
     _record->getDeleter()(object, status);

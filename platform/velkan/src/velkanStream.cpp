@@ -7,11 +7,10 @@
 #include <cstring>
 #include <limits>
 
-#include "velkanStatus.h"
+#include "keel/keelStatus.h"
 
 namespace nVELKAN100 {
 
-using nInternal::mergeStatus;
 
 namespace {
 
@@ -49,13 +48,13 @@ void tMemoryObjectWriter::put(const void* bytes, std::size_t count, std::int32_t
         return;
     }
     if (!_bytes.append(static_cast<const std::uint8_t*>(bytes), count)) {
-        mergeStatus(status, kVelkanStatusOutOfMemory);
+        keelMergeStatus(status, kVelkanStatusOutOfMemory);
     }
 }
 
 void tMemoryObjectWriter::putCount(std::size_t count, std::int32_t& status) {
     if (count > kMaxCount) {
-        mergeStatus(status, kVelkanStatusCountTooLarge);
+        keelMergeStatus(status, kVelkanStatusCountTooLarge);
     }
     writeU32(static_cast<std::uint32_t>(count), status);
 }
@@ -76,7 +75,7 @@ void tMemoryObjectWriter::writeWideString(const nSTL::wstring& value, std::int32
     }
     const std::size_t start = _bytes.size();
     if (!_bytes.resize(start + value.size() * 2)) {
-        mergeStatus(status, kVelkanStatusOutOfMemory);
+        keelMergeStatus(status, kVelkanStatusOutOfMemory);
         return;
     }
     std::uint8_t* out = _bytes.data() + start;
@@ -139,17 +138,17 @@ void tMemoryObjectWriter::writeObject(const iExternalizable* object, std::int32_
         return;
     }
     if (_depth >= tMemoryObjectReader::kMaxNesting) {
-        mergeStatus(status, kVelkanStatusNestingTooDeep);
+        keelMergeStatus(status, kVelkanStatusNestingTooDeep);
         return;
     }
     const tClass objectClass = static_cast<const tObject*>(object)->getClass(status);
     if (objectClass.isEmpty()) {
-        mergeStatus(status, kVelkanStatusEmptyClass);
+        keelMergeStatus(status, kVelkanStatusEmptyClass);
     }
     const char* name = objectClass.getName(status);
     const std::size_t nameLength = std::strlen(name);
     if (nameLength > tMemoryObjectReader::kMaxClassNameLength) {
-        mergeStatus(status, kVelkanStatusNameTooLong);
+        keelMergeStatus(status, kVelkanStatusNameTooLong);
     }
     writeU8(kObjectMarker, status);
     writeU32(static_cast<std::uint32_t>(nameLength), status);
@@ -169,7 +168,7 @@ void tMemoryObjectWriter::writeObject(const iExternalizable* object, std::int32_
     }
     const std::size_t bodyLength = _bytes.size() - bodyStart;
     if (bodyLength > kMaxCount) {
-        mergeStatus(status, kVelkanStatusCountTooLarge);
+        keelMergeStatus(status, kVelkanStatusCountTooLarge);
         return;
     }
     const auto bytes = toLittleEndian(static_cast<std::uint32_t>(bodyLength));
@@ -188,7 +187,7 @@ bool tMemoryObjectReader::take(void* target, std::size_t count, std::int32_t& st
         return false;
     }
     if (count > remaining()) {
-        mergeStatus(status, kVelkanStatusEndOfStream);
+        keelMergeStatus(status, kVelkanStatusEndOfStream);
         return false;
     }
     if (count != 0) {
@@ -201,7 +200,7 @@ bool tMemoryObjectReader::take(void* target, std::size_t count, std::int32_t& st
 std::uint32_t tMemoryObjectReader::takeCount(std::size_t unitSize, std::int32_t& status) {
     const std::uint32_t count = readU32(status);
     if (status >= 0 && count > remaining() / unitSize) {
-        mergeStatus(status, kVelkanStatusCountTooLarge);
+        keelMergeStatus(status, kVelkanStatusCountTooLarge);
     }
     return status < 0 ? 0 : count;
 }
@@ -209,7 +208,7 @@ std::uint32_t tMemoryObjectReader::takeCount(std::size_t unitSize, std::int32_t&
 bool tMemoryObjectReader::readBool(std::int32_t& status) {
     const std::uint8_t value = readU8(status);
     if (value > 1) {
-        mergeStatus(status, kVelkanStatusBadMarker);
+        keelMergeStatus(status, kVelkanStatusBadMarker);
         return false;
     }
     return value == 1;
@@ -222,7 +221,7 @@ nSTL::string tMemoryObjectReader::readString(std::int32_t& status) {
     }
     nSTL::string value;
     if (!value.resize(count)) {
-        mergeStatus(status, kVelkanStatusOutOfMemory);
+        keelMergeStatus(status, kVelkanStatusOutOfMemory);
         return {};
     }
     take(value.data(), count, status);
@@ -236,7 +235,7 @@ nSTL::wstring tMemoryObjectReader::readWideString(std::int32_t& status) {
     }
     nSTL::wstring value;
     if (!value.resize(count)) {
-        mergeStatus(status, kVelkanStatusOutOfMemory);
+        keelMergeStatus(status, kVelkanStatusOutOfMemory);
         return {};
     }
     const std::uint8_t* in = _bytes + _position;
@@ -298,11 +297,11 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
         return nullptr;
     }
     if (marker != kObjectMarker) {
-        mergeStatus(status, kVelkanStatusBadMarker);
+        keelMergeStatus(status, kVelkanStatusBadMarker);
         return nullptr;
     }
     if (_depth >= kMaxNesting) {
-        mergeStatus(status, kVelkanStatusNestingTooDeep);
+        keelMergeStatus(status, kVelkanStatusNestingTooDeep);
         return nullptr;
     }
     const std::uint32_t nameLength = readU32(status);
@@ -310,7 +309,7 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
         return nullptr;
     }
     if (nameLength > kMaxClassNameLength) {
-        mergeStatus(status, kVelkanStatusNameTooLong);
+        keelMergeStatus(status, kVelkanStatusNameTooLong);
         return nullptr;
     }
     char name[kMaxClassNameLength + 1];
@@ -320,7 +319,7 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
     name[nameLength] = '\0';
     if (std::strlen(name) != nameLength) {
         // A NUL inside the name would make the lookup find a class of a shorter name.
-        mergeStatus(status, kVelkanStatusUnknownClass);
+        keelMergeStatus(status, kVelkanStatusUnknownClass);
         return nullptr;
     }
     const std::size_t bodyLength = takeCount(1, status);
@@ -333,7 +332,7 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
                 object->___CPPKRLDynamicCast(&iExternalizable::___classID));
         }
         if (externalizable == nullptr) {
-            mergeStatus(status, kVelkanStatusNotExternalizable);
+            keelMergeStatus(status, kVelkanStatusNotExternalizable);
         }
     }
     if (status >= 0) {
@@ -346,14 +345,14 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
         --_depth;
         _limit = outerLimit;
         if (status >= 0 && _position != bodyEnd) {
-            mergeStatus(status, kVelkanStatusFrameMismatch);
+            keelMergeStatus(status, kVelkanStatusFrameMismatch);
         }
     }
     if (status < 0) {
         if (object != nullptr) {
             std::int32_t cleanUp = 0;
             objectClass.deleteInstance(object, cleanUp);
-            mergeStatus(status, cleanUp);
+            keelMergeStatus(status, cleanUp);
         }
         return nullptr;
     }

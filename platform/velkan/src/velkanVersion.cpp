@@ -3,7 +3,7 @@
 
 #include "velkan/velkanObject.h"
 #include "velkan/velkanTesting.h"
-#include "velkanStatus.h"
+#include "keel/keelStatus.h"
 
 namespace nVELKAN100 {
 
@@ -17,7 +17,7 @@ void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, std::int
     if (status < 0) {
         return;
     }
-    nInternal::mergeStatus(status,
+    keelMergeStatus(status,
                            keelCompareVersionRange(newest, oldest, tSSVersion(gCurrent.load()),
                                                    tSSVersion(gOldest.load())));
 }

@@ -9,19 +9,11 @@
 #include <cstdint>
 
 #include "keel/keelExport.h"
+#include "keel/keelStatus.h"
 
 // KEEL's device status codes (all errors).
 inline constexpr std::int32_t kKeelStatusDeviceNotFound = -50120;
 inline constexpr std::int32_t kKeelStatusInvalidAttributeRecord = -50121;
-
-// The rule by which every KEEL operation merges its outcome into a caller's status: the first
-// error wins, an error replaces a warning, a warning replaces only success. A null status
-// takes nothing.
-constexpr void keelMergeStatus(std::int32_t* status, std::int32_t code) noexcept {
-    if (status != nullptr && (*status == 0 || (*status > 0 && code < 0))) {
-        *status = code;
-    }
-}
 
 // The GUID value record that the attribute operations exchange: 24 bytes, little-endian.
 //   offset 0, 4 bytes: leading word (kept with the value and handed back on reading)
