@@ -22,14 +22,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/braxen-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
-step "build the default preset in $build"
-cmake --preset default -B "$build" -DBRAXEN_BUILD_TESTS=OFF >"$work/configure.log" ||
-  { cat "$work/configure.log"; fail "configure"; }
+step "build the default preset in $build and install it into $prefix"
+# [guide:install]
+cmake --preset default -B "$build" -DBRAXEN_BUILD_TESTS=OFF
 cmake --build "$build"
-
-step "install into $prefix"
-cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
-  { cat "$work/install.log"; fail "install"; }
+cmake --install "$build" --prefix "$prefix"
+# [guide:end]
 
 step "consumer through find_package(braxen 1.11 REQUIRED)"
 # The package registries could point at a build tree; only the prefix may be searched.
