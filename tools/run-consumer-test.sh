@@ -5,12 +5,26 @@
 # pkg-config, and runs both. Finally checks that the installed libbraxenu.so carries the
 # version and SONAME and exports exactly what the build's does.
 #
-# Usage: tools/run-consumer-test.sh [build-folder]   (default build/pack)
+# With --windows it does the same for the windows preset: the installed DLLs, import libraries
+# and package files, the consumer cross-built through find_package and run under wine with
+# the installed DLLs, and the installed braxenu.dll identical to the build's.
+#
+# Usage: tools/run-consumer-test.sh [--windows] [build-folder]
+#        (default build folder build/pack, or build/pack-windows)
 # Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-build=${1:-$root/build/pack}
+windows=false
+if [ "${1:-}" = --windows ]; then
+  windows=true
+  shift
+fi
+if $windows; then
+  build=${1:-$root/build/pack-windows}
+else
+  build=${1:-$root/build/pack}
+fi
 
 step() { printf '\n== %s\n' "$*"; }
 fail() {
@@ -21,6 +35,42 @@ fail() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/braxen-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
+
+if $windows; then
+  step "build the windows preset in $build and install it into $prefix"
+  cmake --preset windows -B "$build" -DBRAXEN_BUILD_TESTS=OFF
+  cmake --build "$build"
+  cmake --install "$build" --prefix "$prefix"
+
+  step "installed files"
+  for file in bin/braxenu.dll bin/keel.dll bin/velkan.dll bin/dravik.dll \
+    lib/libbraxenu.dll.a lib/libkeel.dll.a lib/libvelkan.dll.a lib/libdravik.dll.a \
+    lib/cmake/braxen/braxenConfig.cmake lib/cmake/braxen/braxenConfigVersion.cmake \
+    lib/cmake/braxen/braxenTargets.cmake lib/pkgconfig/braxen.pc \
+    include/braxen/tGenericStatusDescription.h include/braxen-testing/keel/keelTesting.h; do
+    [ -f "$prefix/$file" ] || fail "$file is not installed"
+  done
+  cmp "$build/bin/braxenu.dll" "$prefix/bin/braxenu.dll" ||
+    fail "the installed braxenu.dll differs from the build's"
+  echo "DLLs, import libraries and package files are there; braxenu.dll is the build's"
+
+  step "consumer through find_package(braxen 1.11 REQUIRED), under wine"
+  # The toolchain confines package searches to the mingw root, so the package is named.
+  cmake -S tests/consumer -B "$work/cmake" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64-posix.cmake" \
+    -Dbraxen_DIR="$prefix/lib/cmake/braxen" >"$work/consumer-configure.log" ||
+    { cat "$work/consumer-configure.log"; fail "consumer configure"; }
+  cmake --build "$work/cmake"
+  wineprefix=$build/wineprefix
+  cmake/wine/wine-server.sh start "$wineprefix"
+  trap 'cmake/wine/wine-server.sh stop "$wineprefix"; rm -rf "$work"' EXIT
+  # The consumer's folder holds no DLL: wine finds the installed ones.
+  BRAXEN_WINEPATH=$prefix/bin cmake/wine/wine-run.sh "$wineprefix" "$work/cmake/consumer.exe" ||
+    fail "consumer built with find_package"
+
+  printf '\nrun-consumer-test --windows: all checks passed\n'
+  exit 0
+fi
 
 step "build the default preset in $build and install it into $prefix"
 # [guide:install]
