@@ -4,8 +4,9 @@
 // compares with a value of the same type, and streams as its tag (i32) followed by its value.
 //
 // The five types are instantiated explicitly in tVariantAttributeData.cpp; their
-// registration records are built in classRegistration.cpp. Values are allocated from KEEL's
-// allocator through iVariantData's allocation functions.
+// registration records are built in classRegistration.cpp. Exported: initialize, the stream
+// operations, the casts and the identity members ___classID and ___myClassImplementation. Values
+// are allocated from KEEL's allocator through iVariantData's allocation functions.
 #pragma once
 
 #include <cstdint>
@@ -22,49 +23,47 @@ namespace nBRAXEN100 {
 template <class T> class tVariantAttributeData : public virtual iVariantData {
 public:
     // Tag -1; a scalar value is 0, a wide string empty.
-    tVariantAttributeData() noexcept = default;
+    BRAXEN_HIDDEN tVariantAttributeData() noexcept = default;
     // Values are copied with operator=, initialize or clone.
     tVariantAttributeData(const tVariantAttributeData&) = delete;
-    ~tVariantAttributeData() override = default;
+    BRAXEN_HIDDEN ~tVariantAttributeData() override = default;
 
     // Copies the value and the tag, then the tObject part with tObject's own assignment.
     // Self-assignment does nothing.
-    virtual tVariantAttributeData& operator=(const tVariantAttributeData& other);
+    BRAXEN_HIDDEN virtual tVariantAttributeData& operator=(const tVariantAttributeData& other);
     // The value, by value (a copy of the wide string).
-    virtual T getValue() const;
-    std::int32_t getDataType() const override;
+    BRAXEN_HIDDEN virtual T getValue() const;
+    BRAXEN_HIDDEN std::int32_t getDataType() const override;
 
     // Stores the value, then sets the tag of T (0 i32, 1 u32, 2 u64, 3 f64, 4 wide string).
-    BRAXEN_API void initialize(T value);
+    void initialize(T value);
 
     // 1 when the tags are equal and the values are: integers and wide strings exactly,
     // doubles numerically (a NaN equals nothing, 0.0 equals -0.0).
-    std::uint32_t operator==(const tVariantAttributeData& other) const;
+    BRAXEN_HIDDEN std::uint32_t operator==(const tVariantAttributeData& other) const;
 
     // A new value of this class holding the same tag and value, or null (kStatusWrongClass
     // when the registry's instance is missing or of another class).
-    nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
+    BRAXEN_HIDDEN nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
     // The tag (writeI32), then the value; nothing when the status is negative on entry.
-    BRAXEN_API void writeExternal(nVELKAN100::iObjectWriter& writer,
-                                  std::int32_t& status) const override;
+    void writeExternal(nVELKAN100::iObjectWriter& writer, std::int32_t& status) const override;
     // Reads the tag as it stands in the stream (unchecked), then the value.
-    BRAXEN_API void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status) override;
+    void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status) override;
 
-    BRAXEN_API static void* ___classID;
-    BRAXEN_API static nVELKAN100::tClassImplementation ___myClassImplementation;
-    static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
-    const nVELKAN100::tClass getClass(std::int32_t& status) const override;
-    BRAXEN_API void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
-    BRAXEN_API const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;
-    nVELKAN100::tObject& ___ORBGetTObject() override;
+    static void* ___classID;
+    static nVELKAN100::tClassImplementation ___myClassImplementation;
+    BRAXEN_HIDDEN static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
+    BRAXEN_HIDDEN const nVELKAN100::tClass getClass(std::int32_t& status) const override;
+    void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
+    const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;
+    BRAXEN_HIDDEN nVELKAN100::tObject& ___ORBGetTObject() override;
 
 protected:
     // Own identity: the value itself; iVariantData's: its iVariantData part; every other
     // identity goes on to iCloneableExternalizable.
-    BRAXEN_API static void* ___CPPKRLCast(tVariantAttributeData* object,
-                                          nVELKAN100::tClassIdentity id);
-    BRAXEN_API static const void* ___CPPKRLCast(const tVariantAttributeData* object,
-                                                nVELKAN100::tClassIdentity id);
+    static void* ___CPPKRLCast(tVariantAttributeData* object, nVELKAN100::tClassIdentity id);
+    static const void* ___CPPKRLCast(const tVariantAttributeData* object,
+                                     nVELKAN100::tClassIdentity id);
 
 private:
     std::int32_t _dataType = -1;
@@ -120,6 +119,15 @@ template <class T> nVELKAN100::tObject& tVariantAttributeData<T>::___ORBGetTObje
 
 // --- the five instantiations -----------------------------------------------------------------
 
+// The instantiations are the exported classes; their members marked BRAXEN_HIDDEN stay internal.
+// (The attribute belongs on the instantiation: a member's own attribute would not lift the
+// hidden visibility that the wide string's type gives the instantiation.)
+extern template class BRAXEN_API tVariantAttributeData<std::int32_t>;
+extern template class BRAXEN_API tVariantAttributeData<std::uint32_t>;
+extern template class BRAXEN_API tVariantAttributeData<std::uint64_t>;
+extern template class BRAXEN_API tVariantAttributeData<double>;
+extern template class BRAXEN_API tVariantAttributeData<nSTL::wstring>;
+
 template <>
 BRAXEN_API nVELKAN100::tClassImplementation
     tVariantAttributeData<std::int32_t>::___myClassImplementation;
@@ -134,11 +142,5 @@ BRAXEN_API nVELKAN100::tClassImplementation tVariantAttributeData<double>::___my
 template <>
 BRAXEN_API nVELKAN100::tClassImplementation
     tVariantAttributeData<nSTL::wstring>::___myClassImplementation;
-
-extern template class tVariantAttributeData<std::int32_t>;
-extern template class tVariantAttributeData<std::uint32_t>;
-extern template class tVariantAttributeData<std::uint64_t>;
-extern template class tVariantAttributeData<double>;
-extern template class tVariantAttributeData<nSTL::wstring>;
 
 } // namespace nBRAXEN100
