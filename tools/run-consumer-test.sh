@@ -79,6 +79,15 @@ cmake --build "$build"
 cmake --install "$build" --prefix "$prefix"
 # [guide:end]
 
+step "installed headers"
+# A header that declares exports is one a consumer includes.
+for header in source/*.h; do
+  if grep -q BRAXEN_API "$header" && [ ! -f "$prefix/include/braxen/${header#source/}" ]; then
+    fail "$header declares exports but is not installed (cmake/BraxenInstall.cmake)"
+  fi
+done
+echo "$(find "$prefix/include" -name '*.h' | wc -l) headers, every exporting one of source/ among them"
+
 step "consumer through find_package(braxen 1.11 REQUIRED)"
 # The package registries could point at a build tree; only the prefix may be searched.
 cmake -S tests/consumer -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
