@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 // [guide:includes]
 #include "tConflictingAttributesStatusDescription.h"
@@ -38,6 +39,7 @@ void expect(bool ok, const char* what) {
 constexpr std::int32_t kAttributeSampleRate = 1250;
 constexpr std::int32_t kAttributeTerminalConfig = 1097;
 constexpr std::int32_t kTerminalConfigDifferential = 10106;
+constexpr std::int32_t kAttributePhysicalChannel = 6136;
 constexpr tUsageType kUsageTypeChannelName = static_cast<tUsageType>(1001);
 constexpr tUsageType kUsageTypeMinimum = static_cast<tUsageType>(1002);
 constexpr tUsageType kUsageTypeMaximum = static_cast<tUsageType>(1003);
@@ -80,6 +82,7 @@ void describeConflict(tConflictingAttributesStatusDescription& description) {
     // One pair per attribute, in the order given; the value's type picks its variant class.
     description.set(kAttributeSampleRate, 250000.0);
     description.set(kAttributeTerminalConfig, std::int32_t{kTerminalConfigDifferential});
+    description.set(kAttributePhysicalChannel, nSTL::wstring(u"Dev1/ai0"));
 }
 // [guide:end]
 
@@ -284,7 +287,11 @@ template <class T> bool appendVariant(std::string& text, const iVariantData& val
     if (typed == nullptr) {
         return false;
     }
-    text += std::to_string(typed->getValue());
+    if constexpr (std::is_same_v<T, nSTL::wstring>) {
+        appendText(text, typed->getValue());
+    } else {
+        text += std::to_string(typed->getValue());
+    }
     return true;
 }
 
@@ -309,6 +316,9 @@ std::string formatConflict(const tConflictingAttributesStatusDescription& descri
                 break;
             case 3:
                 shown = appendVariant<double>(text, *value);
+                break;
+            case 4:
+                shown = appendVariant<nSTL::wstring>(text, *value);
                 break;
             default:
                 break;
@@ -416,7 +426,8 @@ int main() {
     expect(conflict.isValid() == 1, "the conflicting-attributes description is valid");
     const std::string conflictText = formatConflict(conflict);
     std::printf("conflicting: %s\n", conflictText.c_str());
-    expect(conflictText == "1250=250000.000000, 1097=10106", "the conflicting pairs");
+    expect(conflictText == "1250=250000.000000, 1097=10106, 6136=\"Dev1/ai0\"",
+           "the conflicting pairs");
 
     const tDeviceGUIDStatusDescription device = describeDevice();
     tDeviceGUIDStatusDescription deviceRead;
