@@ -175,7 +175,7 @@ TEST_F(VelkanHostile, ADeeplyNestedStreamFailsInBoundedMemory) {
     std::int32_t status = 0;
     const auto [peak, calls] = cost([&] { status = readOneObject(bytes); });
     EXPECT_EQ(status, kVelkanStatusNestingTooDeep);
-    EXPECT_EQ(calls, tMemoryObjectReader::kMaxNesting);
+    EXPECT_EQ(calls, std::uint64_t{tMemoryObjectReader::kMaxNesting});
     EXPECT_LE(peak, tMemoryObjectReader::kMaxNesting * (sizeof(tNode) + 64));
 }
 
