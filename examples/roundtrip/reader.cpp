@@ -1,0 +1,130 @@
+// roundtrip_reader: plays the component on the other side. It reads the statuses that
+// roundtrip_writer sent (standard input, or the file given as argument), lets the object broker
+// create each description by its class name, checks it against a copy built the same way, and
+// prints the message a formatter makes of it. Exit code 0 when every status arrived as sent.
+#include <cstdio>
+#include <vector>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "driverStatuses.h"
+#include "messageFormatter.h"
+#include "velkan/velkanStream.h"
+
+using namespace nRoundtrip;
+using namespace nBRAXEN100;
+
+namespace {
+
+std::vector<std::uint8_t> readAll(std::FILE* in) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
+    std::size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, in)) != 0) {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    return bytes;
+}
+
+template <class T> const T* as(const nDRAVIK100::iStatus2Description* description) {
+    return description != nullptr
+               ? static_cast<const T*>(description->___CPPKRLDynamicCast(&T::___classID))
+               : nullptr;
+}
+
+// Whether `received` is a description of `kind` equal to `expected` (of that kind).
+bool sameDescription(tDescriptionKind kind, const nDRAVIK100::iStatus2Description* received,
+                     const nDRAVIK100::iStatus2Description* expected) {
+    auto equal = [&]<class T>(const T*) {
+        const T* a = as<T>(received);
+        const T* b = as<T>(expected);
+        return a != nullptr && b != nullptr && (*a == *b) == 1u;
+    };
+    switch (kind) {
+    case tDescriptionKind::kGeneric:
+        // Exactly the generic class: an F64 description would also answer for it.
+        return as<tGenericStatusDescriptionWithF64>(received) == nullptr &&
+               equal(static_cast<const tGenericStatusDescription*>(nullptr));
+    case tDescriptionKind::kGenericWithF64:
+        return equal(static_cast<const tGenericStatusDescriptionWithF64*>(nullptr));
+    case tDescriptionKind::kConflictingAttributes:
+        return equal(static_cast<const tConflictingAttributesStatusDescription*>(nullptr));
+    case tDescriptionKind::kDeviceGUID:
+        return equal(static_cast<const tDeviceGUIDStatusDescription*>(nullptr));
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: roundtrip_reader [FILE]\n");
+        return 2;
+    }
+    std::FILE* in = stdin;
+    if (argc == 2) {
+        in = std::fopen(argv[1], "rb");
+        if (in == nullptr) {
+            std::perror(argv[1]);
+            return 1;
+        }
+    } else {
+#if defined(_WIN32)
+        _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    }
+    const std::vector<std::uint8_t> bytes = readAll(in);
+    if (in != stdin) {
+        std::fclose(in);
+    }
+
+    nVELKAN100::tMemoryObjectReader reader(bytes.data(), bytes.size());
+    std::int32_t status = 0;
+    std::size_t count = 0;
+    int mismatches = 0;
+    constexpr std::size_t kSent = sizeof kDriverStatuses / sizeof kDriverStatuses[0];
+    while (status >= 0 && reader.remaining() != 0) {
+        nDRAVIK100::tStatus2 received;
+        received.readExternal(reader, status);
+        if (status < 0) {
+            break;
+        }
+        std::printf("%s", formatStatus(received).c_str());
+
+        if (count < kSent) {
+            const tDriverStatus& sent = kDriverStatuses[count];
+            std::int32_t buildStatus = 0;
+            nDRAVIK100::iStatus2Description* expected =
+                newDriverDescription(sent.kind, buildStatus);
+            const bool same = received.getCode() == sent.code &&
+                              std::string(received.getComponent()) == kDriverComponent &&
+                              sameDescription(sent.kind, received.getDescription(), expected);
+            if (expected != nullptr) {
+                destroyByClass(expected);
+            }
+            if (!same) {
+                std::printf("  !! differs from what the driver sent\n");
+                ++mismatches;
+            }
+        }
+        ++count;
+    }
+    if (status < 0) {
+        std::fprintf(stderr,
+                     "roundtrip_reader: the stream is broken after %zu statuses (status %d)\n",
+                     count, status);
+        return 1;
+    }
+    if (count != kSent || mismatches != 0) {
+        std::fprintf(stderr, "roundtrip_reader: %zu statuses read, %zu sent, %d differ\n", count,
+                     kSent, mismatches);
+        return 1;
+    }
+    std::fprintf(stderr, "roundtrip_reader: %zu statuses read, each equal to the one sent\n",
+                 count);
+    return 0;
+}
