@@ -3,6 +3,8 @@
 // names of the codes.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 
@@ -140,6 +142,9 @@ struct tAssignCase {
     std::int32_t source;
     bool taken;
 };
+
+// GoogleTest prints a case by its name, not by its bytes (which include padding).
+void PrintTo(const tAssignCase& c, std::ostream* out) { *out << c.name; }
 
 class tAssignStatus : public tStatusRulesTest, public ::testing::WithParamInterface<tAssignCase> {};
 

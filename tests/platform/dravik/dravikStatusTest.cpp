@@ -2,6 +2,8 @@
 // out-of-memory branch; iStatus2Description's text and allocation functions.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +189,9 @@ struct tRoundTripCase {
     bool withLocation;
     bool withDescription;
 };
+
+// GoogleTest prints a case by its name, not by its bytes (which include padding).
+void PrintTo(const tRoundTripCase& c, std::ostream* out) { *out << c.name; }
 
 class tStatus2RoundTrip : public tStatus2Test,
                           public ::testing::WithParamInterface<tRoundTripCase> {};

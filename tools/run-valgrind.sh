@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every test executable of a build under valgrind memcheck, in parallel; fails on any
+# memory error or leak. Usage: tools/run-valgrind.sh [build folder, default build/default]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+command -v valgrind >/dev/null || tools/install-deps.sh all
+
+check() {
+  local test=$1 log="$1.valgrind.log"
+  if valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
+      --errors-for-leak-kinds=definite,indirect "$test" --gtest_brief=1 >"$log" 2>&1; then
+    echo "valgrind: clean $(basename "$test")"
+  else
+    echo "valgrind: FAILED $(basename "$test"), see $log"
+    tail -n 40 "$log"
+    return 1
+  fi
+}
+export -f check
+
+tests=$(find "$build/bin" -maxdepth 1 -type f -perm -u+x -name '*Test' | sort)
+[ -n "$tests" ] || { echo "valgrind: no test executables in $build/bin"; exit 1; }
+echo "$tests" | xargs -P "$(nproc)" -I{} bash -c 'check "$@"' _ {}
+echo "valgrind: $(echo "$tests" | wc -l) test executables clean"
