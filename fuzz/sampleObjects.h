@@ -2,6 +2,10 @@
 // operations: the seed corpora are written from them, and the allocation sweep and the thread
 // check work on them. Each setter kind appears once in a table, so a description "filled"
 // here has used every setter of its class.
+//
+// The setters' container arguments are built once, on first use (BRAXEN_ONCE), so that an
+// allocation failure injected into a setter lands in the setter and not in its arguments;
+// call buildSampleArguments() before counting allocations.
 #pragma once
 
 #include <array>
@@ -17,6 +21,14 @@
 namespace nBRAXENFUZZ {
 
 using nBRAXEN100::tUsageType;
+
+// The value of the expression, built on first use and kept: a reference to a static of its
+// own for each place of use.
+#define BRAXEN_ONCE(...)                                                                           \
+    ([]() -> const auto& {                                                                         \
+        static const auto value = __VA_ARGS__;                                                     \
+        return value;                                                                              \
+    }())
 
 // A usage type that the library gives no meaning.
 inline constexpr auto kSampleUsage = static_cast<tUsageType>(12);
@@ -44,57 +56,68 @@ inline const auto& genericSetters() {
         {"set(usage, i32)", [](D& d) { d.set(kSampleUsage, std::int32_t{-5}); }},
         {"set(usage, i32 vector)",
          [](D& d) {
-             d.set(kSampleUsage, nSTL::vector<std::int32_t>{1, -2, 3});
+             d.set(kSampleUsage, BRAXEN_ONCE(nSTL::vector<std::int32_t>{1, -2, 3}));
          }},
         {"set(usage, u32)", [](D& d) { d.set(kSampleUsage, std::uint32_t{4000000000u}); }},
         {"set(usage, u32 vector)",
-         [](D& d) { d.set(kSampleUsage, nSTL::vector<std::uint32_t>{}); }},
+         [](D& d) { d.set(kSampleUsage, BRAXEN_ONCE(nSTL::vector<std::uint32_t>{})); }},
         {"set(usage, u64)", [](D& d) { d.set(kSampleUsage, std::uint64_t{1} << 40); }},
         {"set(usage, u64 vector)",
          [](D& d) {
-             d.set(kSampleUsage, nSTL::vector<std::uint64_t>{7, 8});
+             d.set(kSampleUsage, BRAXEN_ONCE(nSTL::vector<std::uint64_t>{7, 8}));
          }},
         {"set(usage, tGUID)", [](D& d) { d.set(kSampleUsage, sampleGUID(1)); }},
         {"set(usage, tGUID vector)",
          [](D& d) {
-             d.set(kSampleUsage, nSTL::vector<nVELKAN100::tGUID>{sampleGUID(2), sampleGUID(3)});
+             d.set(kSampleUsage,
+                   BRAXEN_ONCE(nSTL::vector<nVELKAN100::tGUID>{sampleGUID(2), sampleGUID(3)}));
          }},
         {"set(usage, wide string)",
-         [](D& d) { d.set(kSampleUsage, nSTL::wstring(u"a tab\tand a line feed\nhere")); }},
+         [](D& d) {
+             d.set(kSampleUsage, BRAXEN_ONCE(nSTL::wstring(u"a tab\tand a line feed\nhere")));
+         }},
         {"set(usage, wide string vector)",
          [](D& d) {
              d.set(kSampleUsage,
-                   nSTL::vector<nSTL::wstring>{nSTL::wstring(u"short"),
-                                               nSTL::wstring(u"long enough to need the heap")});
+                   BRAXEN_ONCE(nSTL::vector<nSTL::wstring>{
+                       nSTL::wstring(u"short"), nSTL::wstring(u"long enough to need the heap")}));
          }},
         {"set(usage, narrow string)",
-         [](D& d) { d.set(kSampleUsage, nSTL::string("caf\xE9 narrow text on the heap")); }},
+         [](D& d) {
+             d.set(kSampleUsage, BRAXEN_ONCE(nSTL::string("caf\xE9 narrow text on the heap")));
+         }},
         {"set(usage, narrow string vector)",
          [](D& d) {
-             d.set(kSampleUsage, nSTL::vector<nSTL::string>{
-                                     nSTL::string("x"), nSTL::string("a narrow text on the heap")});
+             d.set(kSampleUsage,
+                   BRAXEN_ONCE(nSTL::vector<nSTL::string>{
+                       nSTL::string("x"), nSTL::string("a narrow text on the heap")}));
          }},
         {"setWithAttributeID(usage, id)",
          [](D& d) { d.setWithAttributeID(kSampleUsage, 1150001); }},
         {"setWithAttributeID(usage, ids)",
          [](D& d) {
-             d.setWithAttributeID(kSampleUsage, nSTL::vector<std::int32_t>{11, 12});
+             d.setWithAttributeID(kSampleUsage, BRAXEN_ONCE(nSTL::vector<std::int32_t>{11, 12}));
          }},
         {"setWithEnumAttrValue(usage, id, value)",
          [](D& d) { d.setWithEnumAttrValue(kSampleUsage, 1150002, 3); }},
         {"setWithEnumAttrValue(usage, id, values)",
          [](D& d) {
-             d.setWithEnumAttrValue(kSampleUsage, 1150003, nSTL::vector<std::int32_t>{4, 5});
+             d.setWithEnumAttrValue(kSampleUsage, 1150003,
+                                    BRAXEN_ONCE(nSTL::vector<std::int32_t>{4, 5}));
          }},
         {"setAttributeAndCorrespondingValue(id, i32)",
          [](D& d) { d.setAttributeAndCorrespondingValue(1150004, std::int32_t{-1}); }},
         {"setAttributeAndCorrespondingValue(id, i32 vector)",
-         [](D& d) { d.setAttributeAndCorrespondingValue(1150005, nSTL::vector<std::int32_t>{6}); }},
+         [](D& d) {
+             d.setAttributeAndCorrespondingValue(1150005,
+                                                 BRAXEN_ONCE(nSTL::vector<std::int32_t>{6}));
+         }},
         {"setAttributeAndCorrespondingValue(id, u32)",
          [](D& d) { d.setAttributeAndCorrespondingValue(1150006, std::uint32_t{9}); }},
         {"setAttributeAndCorrespondingValue(id, u32 vector)",
          [](D& d) {
-             d.setAttributeAndCorrespondingValue(1150007, nSTL::vector<std::uint32_t>{10, 11});
+             d.setAttributeAndCorrespondingValue(1150007,
+                                                 BRAXEN_ONCE(nSTL::vector<std::uint32_t>{10, 11}));
          }},
         {"setAttributeAndCorrespondingValue(id, u64)",
          [](D& d) {
@@ -103,17 +126,19 @@ inline const auto& genericSetters() {
          }},
         {"setAttributeAndCorrespondingValue(id, u64 vector)",
          [](D& d) {
-             d.setAttributeAndCorrespondingValue(1150009, nSTL::vector<std::uint64_t>{12});
+             d.setAttributeAndCorrespondingValue(1150009,
+                                                 BRAXEN_ONCE(nSTL::vector<std::uint64_t>{12}));
          }},
         {"setAttributeAndCorrespondingValue(id, wide string)",
          [](D& d) {
              d.setAttributeAndCorrespondingValue(
-                 1150010, nSTL::wstring(u"a value long enough for the heap"));
+                 1150010, BRAXEN_ONCE(nSTL::wstring(u"a value long enough for the heap")));
          }},
         {"setAttributeAndCorrespondingValue(id, wide strings)",
          [](D& d) {
              d.setAttributeAndCorrespondingValue(
-                 1150011, nSTL::vector<nSTL::wstring>{nSTL::wstring(u"one"), nSTL::wstring()});
+                 1150011,
+                 BRAXEN_ONCE(nSTL::vector<nSTL::wstring>{nSTL::wstring(u"one"), nSTL::wstring()}));
          }},
     }};
     return setters;
@@ -127,7 +152,7 @@ inline const auto& f64Setters() {
         {"set(usage, f64)", [](D& d) { d.set(kSampleUsage, 1.5); }},
         {"set(usage, f64 vector)",
          [](D& d) {
-             d.set(kSampleUsage, nSTL::vector<double>{-0.0, 1e300, 2.5});
+             d.set(kSampleUsage, BRAXEN_ONCE(nSTL::vector<double>{-0.0, 1e300, 2.5}));
          }},
         {"setAttributeAndCorrespondingValue(id, f64)",
          [](D& d) {
@@ -135,7 +160,8 @@ inline const auto& f64Setters() {
          }},
         {"setAttributeAndCorrespondingValue(id, f64 vector)",
          [](D& d) {
-             d.setAttributeAndCorrespondingValue(1150013, nSTL::vector<double>{3.25, 4.0});
+             d.setAttributeAndCorrespondingValue(1150013,
+                                                 BRAXEN_ONCE(nSTL::vector<double>{3.25, 4.0}));
          }},
     }};
     return setters;
@@ -164,7 +190,9 @@ inline const auto& conflictingSetters() {
         {"set(id, u64)", [](D& d) { d.set(1150003, std::uint64_t{1} << 63); }},
         {"set(id, f64)", [](D& d) { d.set(1150004, -0.5); }},
         {"set(id, wide string)",
-         [](D& d) { d.set(1150005, nSTL::wstring(u"a conflicting value on the heap")); }},
+         [](D& d) {
+             d.set(1150005, BRAXEN_ONCE(nSTL::wstring(u"a conflicting value on the heap")));
+         }},
         {"set(same id, i32)", [](D& d) { d.set(1150001, std::int32_t{4}); }},
     }};
     return setters;
@@ -193,7 +221,7 @@ inline void fill(tVariantF64& value) {
     value.initialize(-2.75);
 }
 inline void fill(tVariantWideString& value) {
-    value.initialize(nSTL::wstring(u"a wide value long enough for the heap"));
+    value.initialize(BRAXEN_ONCE(nSTL::wstring(u"a wide value long enough for the heap")));
 }
 
 // A filled instance of T made by its class's factory, or null without memory.
@@ -203,6 +231,14 @@ template <class T> T* newFilled() {
         fill(*object);
     }
     return object;
+}
+
+// Builds the arguments of every setter (a filled object of each class, destroyed again).
+inline void buildSampleArguments() {
+    tStreamClasses::anyOf([]<class T>() {
+        destroy(newFilled<T>());
+        return false;
+    });
 }
 
 } // namespace nBRAXENFUZZ

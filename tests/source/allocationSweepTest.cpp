@@ -1,0 +1,408 @@
+// The allocation-failure sweep: every operation that allocates runs with its first
+// allocation failing, then its second, and so on until a run reaches no injected failure.
+// After each run: nothing leaked, the status or isValid tells of the failure (and a run
+// without failure gives what a run without injection gives), and whatever object the
+// operation left can still be written and read back, cloned, cleared and destroyed.
+//
+// The operations on every class are typed tests over tSweptClasses; the setters come from the
+// tables of fuzz/sampleObjects.h. Adding a class is one entry in tSweptClasses.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "../../fuzz/sampleObjects.h"
+#include "../../fuzz/streamClasses.h"
+#include "_utilities.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
+#include "statusRules.h"
+#include "stl/string.h"
+#include "stl/vector.h"
+#include "stringUtilities.h"
+#include "velkan/velkanObject.h"
+#include "velkan/velkanStream.h"
+
+namespace {
+
+using namespace nBRAXENFUZZ;
+using nBRAXEN100::kStatusOutOfMemory;
+using nVELKAN100::iCloneable;
+using nVELKAN100::iExternalizable;
+using nVELKAN100::tMemoryObjectReader;
+using nVELKAN100::tMemoryObjectWriter;
+
+// Operations swept and failure points tried, for the figures printed at the end.
+struct tSweepFigures {
+    std::uint64_t operations = 0;
+    std::uint64_t failurePoints = 0;
+};
+tSweepFigures gFigures;
+
+class tSweepEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { buildSampleArguments(); }
+    void TearDown() override {
+        std::printf("allocation sweep: %llu operations, %llu failure points\n",
+                    static_cast<unsigned long long>(gFigures.operations),
+                    static_cast<unsigned long long>(gFigures.failurePoints));
+    }
+};
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new tSweepEnvironment);
+
+// Runs attempt(n) for n = 1, 2, ... until a run reaches no injected failure, each run inside
+// a leak check, and counts the operation and its failure points.
+template <class Attempt> void sweep(const std::string& operation, Attempt&& attempt) {
+    SCOPED_TRACE(operation);
+    const std::uint64_t points = keelSweepAllocationFailures([&](std::uint64_t n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
+        const tKeelLeakCheck leaks;
+        attempt(n);
+        EXPECT_EQ(leaks.leakedAllocations(), 0);
+        EXPECT_EQ(leaks.leakedBytes(), 0);
+    });
+    ++gFigures.operations;
+    gFigures.failurePoints += points;
+    std::printf("  %-60s %3llu failure points\n", operation.c_str(),
+                static_cast<unsigned long long>(points));
+}
+
+// Runs operation() with the n-th allocation from now failing; answers whether it was reached.
+template <class Operation> bool failingAt(std::uint64_t n, Operation&& operation) {
+    const std::uint64_t before = keelInjectedFailures();
+    keelRunFailingAt(n, operation);
+    return keelInjectedFailures() != before;
+}
+
+// Classes whose objects record their own allocation failures in an internal status.
+template <class T>
+constexpr bool kRecordsFailures = std::is_base_of_v<tGenericStatusDescription, T> ||
+                                  std::is_same_v<T, tConflictingAttributesStatusDescription>;
+
+// Known fault, shown by tests/regression/wideStringValueCopyTest.cpp: the clone of a wide-string
+// value whose text cannot be copied answers success with an empty text, and the copy step of
+// this class keeps it, so such a copy stays valid with a value lost. Until that is mended the
+// copy steps of this class are checked for soundness and leaks only; drop it from here then.
+template <class T>
+constexpr bool kCopyMayLoseText = std::is_same_v<T, tConflictingAttributesStatusDescription>;
+
+template <class T> bool isFailed(const T& object) {
+    if constexpr (kRecordsFailures<T>) {
+        return object.isValid() == 0;
+    } else {
+        return false;
+    }
+}
+
+template <class T> bool equalsWhereReflexive(const T& a, const T& b) {
+    return !(a == a) || (a == b);
+}
+
+template <class T> T* asExactly(iCloneable* object) {
+    return object == nullptr ? nullptr : exactly<T>(dynamic_cast<iExternalizable*>(object));
+}
+
+// What must hold of any object that an operation left, failed or not: it writes and reads
+// back, its clone is equal unless it failed, it clears (to a valid description) and still
+// writes and reads back. The caller destroys it, which the leak check then covers.
+template <class T> void expectSound(T& object) {
+    if (const char* finding = checkBodyRoundTrip(object)) {
+        ADD_FAILURE() << finding;
+    }
+    std::int32_t status = 0;
+    iCloneable* clone = object.clone(status);
+    EXPECT_EQ(status, 0);
+    T* copy = asExactly<T>(clone);
+    ASSERT_NE(copy, nullptr);
+    if (!isFailed(object)) {
+        EXPECT_TRUE(equalsWhereReflexive(object, *copy));
+    }
+    destroy(copy);
+    if constexpr (requires { object.clear(); }) {
+        object.clear();
+        EXPECT_EQ(object.isValid(), 1u);
+        if (const char* finding = checkBodyRoundTrip(object)) {
+            ADD_FAILURE() << "after clear: " << finding;
+        }
+    }
+}
+
+template <class T> tMemoryObjectWriter written(const T& object) {
+    tMemoryObjectWriter writer;
+    std::int32_t status = 0;
+    object.writeExternal(writer, status);
+    EXPECT_EQ(status, 0);
+    return writer;
+}
+
+// --- operations of every class ---------------------------------------------------------------
+
+template <class T> class AllocationSweep : public ::testing::Test {
+protected:
+    static std::string name(const char* operation) {
+        return std::string(kStreamClassName<T>) + " " + operation;
+    }
+};
+
+using tSweptClasses =
+    ::testing::Types<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString,
+                     tGenericStatusDescription, tGenericStatusDescriptionWithF64,
+                     tConflictingAttributesStatusDescription, tDeviceGUIDStatusDescription>;
+TYPED_TEST_SUITE(AllocationSweep, tSweptClasses);
+
+TYPED_TEST(AllocationSweep, CopyConstruction) {
+    using T = TypeParam;
+    if constexpr (std::is_copy_constructible_v<T>) {
+        sweep(this->name("copy construction"), [](std::uint64_t n) {
+            T* source = newFilled<T>();
+            std::optional<T> copy;
+            const bool failed = failingAt(n, [&] { copy.emplace(*source); });
+            if (!kCopyMayLoseText<T>) {
+                EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
+            }
+            if (!failed) {
+                EXPECT_TRUE(equalsWhereReflexive(*source, *copy));
+            }
+            expectSound(*copy);
+            destroy(source);
+        });
+    }
+}
+
+TYPED_TEST(AllocationSweep, Assignment) {
+    using T = TypeParam;
+    sweep(this->name("assignment"), [](std::uint64_t n) {
+        T* source = newFilled<T>();
+        T* target = newInstance<T>();
+        const bool failed = failingAt(n, [&] { *target = *source; });
+        if (!kCopyMayLoseText<T>) {
+            EXPECT_EQ(isFailed(*target), failed && kRecordsFailures<T>);
+        }
+        if (!failed) {
+            EXPECT_TRUE(equalsWhereReflexive(*source, *target));
+        }
+        expectSound(*target);
+        destroy(target);
+        destroy(source);
+    });
+}
+
+TYPED_TEST(AllocationSweep, Clone) {
+    using T = TypeParam;
+    sweep(this->name("clone"), [](std::uint64_t n) {
+        T* source = newFilled<T>();
+        std::int32_t status = 0;
+        iCloneable* clone = nullptr;
+        const bool failed = failingAt(n, [&] { clone = source->clone(status); });
+        T* copy = asExactly<T>(clone);
+        if (clone == nullptr) {
+            // No memory for the object itself: the allocator's status, through the factory.
+            EXPECT_TRUE(failed);
+            EXPECT_EQ(status, kStatusOutOfMemory);
+        } else {
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(status, 0);
+            if (!kCopyMayLoseText<T>) {
+                EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
+            }
+            if (!failed) {
+                EXPECT_TRUE(equalsWhereReflexive(*source, *copy));
+            }
+            expectSound(*copy);
+            destroy(copy);
+        }
+        destroy(source);
+    });
+}
+
+TYPED_TEST(AllocationSweep, WriteExternal) {
+    using T = TypeParam;
+    sweep(this->name("writeExternal"), [](std::uint64_t n) {
+        T* source = newFilled<T>();
+        const tMemoryObjectWriter expected = written(*source);
+        tMemoryObjectWriter writer;
+        std::int32_t status = 0;
+        const bool failed = failingAt(n, [&] { source->writeExternal(writer, status); });
+        if (failed) {
+            EXPECT_EQ(status, nVELKAN100::kVelkanStatusOutOfMemory);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(sameBytes(writer, expected));
+        }
+        expectSound(*source);
+        destroy(source);
+    });
+}
+
+TYPED_TEST(AllocationSweep, ReadExternal) {
+    using T = TypeParam;
+    sweep(this->name("readExternal"), [](std::uint64_t n) {
+        T* source = newFilled<T>();
+        const tMemoryObjectWriter bytes = written(*source);
+        T* target = newInstance<T>();
+        tMemoryObjectReader reader(bytes.data(), bytes.size());
+        std::int32_t status = 0;
+        const bool failed = failingAt(n, [&] { target->readExternal(reader, status); });
+        if (failed) {
+            // The reader's own out-of-memory status, or the description's internal status.
+            EXPECT_TRUE(status < 0 || isFailed(*target)) << "status " << status;
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_FALSE(isFailed(*target));
+            EXPECT_TRUE(equalsWhereReflexive(*source, *target));
+        }
+        expectSound(*target);
+        destroy(target);
+        destroy(source);
+    });
+}
+
+TYPED_TEST(AllocationSweep, ReadObject) {
+    using T = TypeParam;
+    sweep(this->name("readObject"), [](std::uint64_t n) {
+        T* source = newFilled<T>();
+        tMemoryObjectWriter bytes;
+        std::int32_t writeStatus = 0;
+        bytes.writeObject(source, writeStatus);
+        ASSERT_EQ(writeStatus, 0);
+        tMemoryObjectReader reader(bytes.data(), bytes.size());
+        std::int32_t status = 0;
+        iExternalizable* object = nullptr;
+        const bool failed = failingAt(n, [&] { object = reader.readObject(status); });
+        if (object == nullptr) {
+            EXPECT_TRUE(failed);
+            EXPECT_LT(status, 0);
+        } else {
+            T* read = exactly<T>(object);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(isFailed(*read), failed && kRecordsFailures<T>);
+            if (!failed) {
+                EXPECT_TRUE(equalsWhereReflexive(*source, *read));
+            }
+            expectSound(*read);
+            destroy(object);
+        }
+        destroy(source);
+    });
+}
+
+// --- setters ---------------------------------------------------------------------------------
+
+// Each setter on an empty description (so that every append must allocate): a failure leaves
+// the description failed, a run without failure gives the description of a run without
+// injection.
+template <class D, class Setters> void sweepSetters(const char* className, const Setters& setters) {
+    for (const auto& setter : setters) {
+        sweep(std::string(className) + " " + setter.name, [&](std::uint64_t n) {
+            D* expected = newInstance<D>();
+            setter.apply(*expected);
+            ASSERT_EQ(expected->isValid(), 1u);
+            D* target = newInstance<D>();
+            const bool failed = failingAt(n, [&] { setter.apply(*target); });
+            EXPECT_EQ(target->isValid(), failed ? 0u : 1u);
+            if (!failed) {
+                EXPECT_TRUE(equalsWhereReflexive(*expected, *target));
+            }
+            expectSound(*target);
+            destroy(target);
+            destroy(expected);
+        });
+    }
+}
+
+TEST(AllocationSweepSetters, GenericDescription) {
+    sweepSetters<tGenericStatusDescription>("tGenericStatusDescription", genericSetters());
+}
+
+TEST(AllocationSweepSetters, GenericDescriptionInheritedByF64) {
+    sweepSetters<tGenericStatusDescriptionWithF64>("tGenericStatusDescriptionWithF64",
+                                                   genericSetters());
+}
+
+TEST(AllocationSweepSetters, F64Description) {
+    sweepSetters<tGenericStatusDescriptionWithF64>("tGenericStatusDescriptionWithF64",
+                                                   f64Setters());
+}
+
+TEST(AllocationSweepSetters, ConflictingAttributesDescription) {
+    sweepSetters<tConflictingAttributesStatusDescription>("tConflictingAttributesStatusDescription",
+                                                          conflictingSetters());
+}
+
+// The wide-string value keeps what it could get of its text; it has no status to tell.
+TEST(AllocationSweepSetters, WideStringValueInitialize) {
+    sweep("tVariantWideString initialize", [](std::uint64_t n) {
+        tVariantWideString* value = newInstance<tVariantWideString>();
+        const nSTL::wstring text(u"a wide value long enough for the heap");
+        const bool failed = failingAt(n, [&] { value->initialize(text); });
+        EXPECT_EQ(value->getDataType(), 4);
+        const nSTL::wstring held = value->getValue();
+        if (failed) {
+            EXPECT_TRUE(text.view().starts_with(held.view()));
+        } else {
+            EXPECT_EQ(held, text);
+        }
+        expectSound(*value);
+        destroy(value);
+    });
+}
+
+// --- text conversions ------------------------------------------------------------------------
+
+// A conversion raises kStatusOutOfMemory when an allocation fails, and gives the full text
+// otherwise.
+template <class Convert> void sweepConversion(const std::string& name, Convert&& convert) {
+    nDRAVIK100::tStatus2 referenceStatus;
+    const std::u16string expected(convert(referenceStatus));
+    ASSERT_EQ(referenceStatus.getCode(), 0);
+    sweep(name, [&](std::uint64_t n) {
+        nDRAVIK100::tStatus2 status;
+        std::u16string text;
+        const bool failed = failingAt(n, [&] { text = convert(status); });
+        EXPECT_EQ(status.getCode(), failed ? kStatusOutOfMemory : 0);
+        if (!failed) {
+            EXPECT_EQ(text, expected);
+        }
+    });
+}
+
+TEST(AllocationSweepConversions, NarrowToWide) {
+    const nSTL::string source("caf\xE9, a narrow text long enough for the heap");
+    sweepConversion("convertNarrowToWideString", [&](nDRAVIK100::tStatus2& status) {
+        nSTL::wstring destination(u"old content");
+        nBRAXEN100::convertNarrowToWideString(source, destination, status);
+        return std::u16string(destination.view());
+    });
+}
+
+TEST(AllocationSweepConversions, NarrowToWideVector) {
+    const nSTL::vector<nSTL::string> source{nSTL::string("one"),
+                                            nSTL::string("a narrow text long enough for the heap")};
+    sweepConversion("convertNarrowToWideStringVector", [&](nDRAVIK100::tStatus2& status) {
+        nSTL::vector<nSTL::wstring> destination{nSTL::wstring(u"old")};
+        nBRAXEN100::convertNarrowToWideStringVector(source, destination, status);
+        std::u16string joined;
+        for (const nSTL::wstring& text : destination) {
+            joined.append(text.view()).push_back(u'|');
+        }
+        return joined;
+    });
+}
+
+TEST(AllocationSweepConversions, NumbersToWide) {
+    const auto number = [](auto value) {
+        return [value](nDRAVIK100::tStatus2& status) {
+            return std::u16string(nBRAXEN100::convertToWideString(value, status).view());
+        };
+    };
+    sweepConversion("convertToWideString(i32)", number(std::int32_t{-2147483647 - 1}));
+    sweepConversion("convertToWideString(u32)", number(std::uint32_t{4294967295u}));
+    sweepConversion("convertToWideString(u64)", number(std::uint64_t{18446744073709551615u}));
+    sweepConversion("convertToWideString(f64)", number(-1.0 / 3.0));
+}
+
+} // namespace
