@@ -5,7 +5,7 @@
 // loaded between the records of the F64 description and of the device GUID description.
 #include "classMachinery.h"
 #include "iVariantData.h"
-#include "keelDevGuidUtils.h"
+#include "keelDevGuidUtilsInternal.h"
 #include "stl/string.h"
 #include "tConflictingAttributesStatusDescription.h"
 #include "tDeviceGUIDStatusDescription.h"

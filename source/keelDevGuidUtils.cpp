@@ -1,6 +1,6 @@
 // Device GUIDs: the GUID forms, the GUID attributes of KEEL device nodes, and the kernel
 // companion with its two requests.
-#include "keelDevGuidUtils.h"
+#include "keelDevGuidUtilsInternal.h"
 
 #include "keel/keelMemory.h"
 #include "statusRules.h"

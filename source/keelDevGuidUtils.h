@@ -7,8 +7,8 @@
 // and update it in place; codes of the library's own are raised with "braxenu" and the
 // raising point. Outputs are written only on success.
 //
-// The companion is loaded once when the module is loaded (_tKernelCompanion) and released
-// when it is unloaded. Without it the lookup and the serial request raise
+// The companion is loaded once when the module is loaded and released when it is unloaded.
+// Without it the lookup and the serial request raise
 // kStatusComponentNotLoaded (-50261) and send nothing; the device attribute functions keep
 // working.
 #pragma once
@@ -19,7 +19,6 @@
 #include "dravik/dravikStatus.h"
 #include "keel/keelDevice.h"
 #include "keel/keelGuid.h"
-#include "keel/keelLib.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {
@@ -76,29 +75,5 @@ BRAXEN_API void setGuidForDevice(iDevice* device, tGuidSelector selector,
 BRAXEN_API void setSerialsForDeviceWithGUID(const _GUID& guid, std::uint32_t firstSerial,
                                             std::uint32_t secondSerial,
                                             nDRAVIK100::tStatus2& status) noexcept;
-
-// The lookup of both getKeelDeviceFromGuid forms. It clears device whatever the status.
-void _getKeelDeviceFromGuid(const _GUID& guid, tGuidSelector selector, iDevice*& device,
-                            nDRAVIK100::tStatus2& status) noexcept;
-
-// The companion's library handle and its request interface, or null. Written only by the
-// two functions below, while the module is loaded and unloaded.
-extern iLib* _kernelCompanionLib;
-extern iSocketDispatch* _socketDispatch;
-
-// Loads the companion and obtains its request interface; reports nothing, a failure leaves
-// _socketDispatch null.
-void _loadKernelCompanion() noexcept;
-// Releases the request interface and unloads the companion; both pointers end null.
-void _unloadKernelCompanion() noexcept;
-
-// One static object of this type loads the companion during the module's static
-// initialisation and releases it during static destruction.
-struct _tKernelCompanion {
-    _tKernelCompanion() noexcept { _loadKernelCompanion(); }
-    ~_tKernelCompanion() { _unloadKernelCompanion(); }
-    _tKernelCompanion(const _tKernelCompanion&) = delete;
-    _tKernelCompanion& operator=(const _tKernelCompanion&) = delete;
-};
 
 } // namespace nBRAXEN100

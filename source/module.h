@@ -29,6 +29,10 @@ extern std::int32_t moduleStarted;
 // The module's file path, filled when an attach fails; always NUL-terminated.
 extern char modulePath[kModulePathSize];
 
+// Checks KEEL, VELKAN and DRAVIK against the ranges this library desires, reporting each
+// mismatch; never stops the load. A warning from one check is passed into the next.
+void checkDependencyVersions() noexcept;
+
 // The module's phase handler: the load phase checks the platform libraries' versions; no
 // phase fails.
 std::int32_t modulePhaseDispatch(std::int32_t phase);

@@ -1,6 +1,7 @@
 #include "versions.h"
 
 #include "dravik/dravikTrace.h"
+#include "module.h"
 #include "statusRules.h"
 #include "velkan/velkanObject.h"
 
@@ -36,9 +37,13 @@ void reportFailedCheck(const char* checkText, std::uint32_t line, const char* fi
 
 } // namespace
 
-tSSVersion getCurrentVersion(std::int32_t&) { return tSSVersion(kCurrentVersion); }
+tSSVersion getCurrentVersion(std::int32_t&) {
+    return tSSVersion(kCurrentVersion);
+}
 
-tSSVersion getOldestCompatibleVersion(std::int32_t&) { return tSSVersion(kOldestCompatibleVersion); }
+tSSVersion getOldestCompatibleVersion(std::int32_t&) {
+    return tSSVersion(kOldestCompatibleVersion);
+}
 
 void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, std::int32_t& status,
                     const char* component) {
@@ -65,8 +70,8 @@ void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, std::int
         reportFailedCheck("CHECK(keelStatusIsNonfatal(status))", __LINE__, __FILE__,
                           "version check failed with status = %d. Component '%s' desires the "
                           "range %s - %s however the installed range is %s - %s",
-                          status, component, oldestText.text, newestText.text,
-                          compatibleText.text, currentText.text);
+                          status, component, oldestText.text, newestText.text, compatibleText.text,
+                          currentText.text);
     } else {
         reportFailedCheck("CHECK(keelStatusIsNonfatal(status))", __LINE__, __FILE__,
                           "version check failed with status = %d. The calling component "

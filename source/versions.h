@@ -25,8 +25,4 @@ BRAXEN_API tSSVersion getOldestCompatibleVersion(std::int32_t& status);
 BRAXEN_API void compareVersion(const tSSVersion& newest, const tSSVersion& oldest,
                                std::int32_t& status, const char* component = nullptr);
 
-// Checks KEEL, VELKAN and DRAVIK against the ranges this library desires, reporting each
-// mismatch; never stops the load. A warning from one check is passed into the next.
-void checkDependencyVersions() noexcept;
-
 } // namespace nBRAXEN100

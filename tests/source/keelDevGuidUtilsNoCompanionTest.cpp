@@ -13,7 +13,7 @@
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
-#include "keelDevGuidUtils.h"
+#include "keelDevGuidUtilsInternal.h"
 #include "statusRules.h"
 
 namespace nBRAXEN100 {
