@@ -41,12 +41,6 @@ tGenericStatusDescription::operator=(const tGenericStatusDescription& other) noe
 
 // --- protected helpers -----------------------------------------------------------------------
 
-void tGenericStatusDescription::_addUsageAndDataTypeControlElement(tUsageType usage,
-                                                                   std::int32_t dataType,
-                                                                   std::uint32_t count) {
-    _appendValues(_usageAndDataTypeVector, _tUsageAndDataType{usage, dataType, count});
-}
-
 void tGenericStatusDescription::_addAttributeNameBeforeCorrespondingValue(
     std::int32_t attributeID) {
     _addUsageAndDataTypeControlElement(kUsageTypeAttributeName, kDataTypeAttributeName, 1);

@@ -191,7 +191,9 @@ protected:
     // Appends {usage, dataType, count}; raises kStatusOutOfMemory when the vector's failure
     // record is set afterwards. Does not look at the status first.
     void _addUsageAndDataTypeControlElement(tUsageType usage, std::int32_t dataType,
-                                            std::uint32_t count);
+                                            std::uint32_t count) {
+        _appendValues(_usageAndDataTypeVector, _tUsageAndDataType{usage, dataType, count});
+    }
     // Appends {43, 8, 1} and the attribute ID. Does not look at the status first.
     void _addAttributeNameBeforeCorrespondingValue(std::int32_t attributeID);
     // Raises kStatusOutOfMemory for the first of the six vectors, in declaration order, whose
