@@ -5,6 +5,17 @@
 
 #include "module.h"
 
+// The phase handler that DllMain hands to the module entry. A test builds a probe DLL from this
+// file with a handler of its own (BRAXEN_MODULE_PHASE_HANDLER=name, declared here in
+// nBRAXEN100) to see phases that the module's handler does nothing in.
+#ifdef BRAXEN_MODULE_PHASE_HANDLER
+namespace nBRAXEN100 {
+std::int32_t BRAXEN_MODULE_PHASE_HANDLER(std::int32_t phase);
+}
+#else
+#define BRAXEN_MODULE_PHASE_HANDLER modulePhaseDispatch
+#endif
+
 namespace nBRAXEN100 {
 
 namespace {
@@ -28,23 +39,23 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
     case DLL_PROCESS_ATTACH:
         gModuleInstance = instance;
-        return moduleEntry(tModuleNotification::kProcessAttach, modulePhaseDispatch, __FILE__,
-                           __LINE__)
+        return moduleEntry(tModuleNotification::kProcessAttach, BRAXEN_MODULE_PHASE_HANDLER,
+                           __FILE__, __LINE__)
                    ? TRUE
                    : FALSE;
     case DLL_PROCESS_DETACH:
-        return moduleEntry(tModuleNotification::kProcessDetach, modulePhaseDispatch, __FILE__,
-                           __LINE__)
+        return moduleEntry(tModuleNotification::kProcessDetach, BRAXEN_MODULE_PHASE_HANDLER,
+                           __FILE__, __LINE__)
                    ? TRUE
                    : FALSE;
     case DLL_THREAD_ATTACH:
-        return moduleEntry(tModuleNotification::kThreadAttach, modulePhaseDispatch, __FILE__,
-                           __LINE__)
+        return moduleEntry(tModuleNotification::kThreadAttach, BRAXEN_MODULE_PHASE_HANDLER,
+                           __FILE__, __LINE__)
                    ? TRUE
                    : FALSE;
     case DLL_THREAD_DETACH:
-        return moduleEntry(tModuleNotification::kThreadDetach, modulePhaseDispatch, __FILE__,
-                           __LINE__)
+        return moduleEntry(tModuleNotification::kThreadDetach, BRAXEN_MODULE_PHASE_HANDLER,
+                           __FILE__, __LINE__)
                    ? TRUE
                    : FALSE;
     default:
