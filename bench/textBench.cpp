@@ -1,0 +1,281 @@
+// The text utilities beside their peers, in one run: integer formatting against
+// std::to_chars, the double conversion against snprintf with "%.16le", widening against a
+// plain loop, and the tokenizer against strtok_r. Each pair is named <case>/braxen and
+// <case>/<peer>; bench/medianRatios.py turns a run with repetitions into median ratios.
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "_utilities.h"
+#include "integerFormatting.h"
+#include "stringUtilities.h"
+#include "tokenizer.h"
+
+namespace {
+
+using namespace nBRAXEN100;
+
+constexpr std::size_t kValueCount = 1024; // a power of two, cycled through by index
+
+// Values whose bit length is uniform over the type's width, so every digit count occurs.
+template <class T> std::vector<T> spreadValues() {
+    std::mt19937_64 random(11);
+    std::vector<T> values(kValueCount);
+    for (T& value : values) {
+        const auto bits = static_cast<unsigned>(random() % std::numeric_limits<T>::digits) + 1;
+        value = static_cast<T>(random() >> (64 - bits));
+    }
+    return values;
+}
+
+template <class T> void itoaBraxen(benchmark::State& state, std::uint32_t radix) {
+    const std::vector<T> values = spreadValues<T>();
+    char buffer[80];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = itoa(buffer, values[i++ % kValueCount], radix);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+}
+
+// std::to_chars and the NUL that itoa writes too.
+template <class T> void itoaToChars(benchmark::State& state, std::uint32_t radix) {
+    const std::vector<T> values = spreadValues<T>();
+    char buffer[80];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, values[i++ % kValueCount],
+                                  static_cast<int>(radix))
+                        .ptr;
+        *end = '\0';
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Doubles of everyday magnitudes (1e-10 to 1e10) and doubles from random bit patterns.
+std::vector<double> everydayDoubles() {
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::vector<double> values(kValueCount);
+    for (double& value : values) {
+        const int exponent = static_cast<int>(random() % 21) - 10;
+        value = (random() & 1 ? -1.0 : 1.0) * mantissa(random) * std::pow(10.0, exponent);
+    }
+    return values;
+}
+
+std::vector<double> randomBitDoubles() {
+    std::mt19937_64 random(13);
+    std::vector<double> values(kValueCount);
+    for (double& value : values) {
+        do {
+            value = std::bit_cast<double>(random());
+        } while (!std::isfinite(value));
+    }
+    return values;
+}
+
+void convertDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
+    const std::vector<double> values = make();
+    nDRAVIK100::tStatus2 status;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        nSTL::wstring text = convertToWideString(values[i++ % kValueCount], status);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+// What the conversion would cost with the runtime's formatter: snprintf, then widening into
+// a new wide string.
+void convertDoubleSnprintf(benchmark::State& state, std::vector<double> (*make)()) {
+    const std::vector<double> values = make();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char buffer[32];
+        const int length =
+            std::snprintf(buffer, sizeof buffer, "%.16le", values[i++ % kValueCount]);
+        nSTL::wstring text;
+        text.resize(static_cast<std::size_t>(length));
+        for (int c = 0; c < length; ++c) {
+            text[static_cast<std::size_t>(c)] =
+                static_cast<char16_t>(static_cast<signed char>(buffer[c]));
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+
+void formatDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
+    const std::vector<double> values = make();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char buffer[kDoubleTextCapacity];
+        benchmark::DoNotOptimize(formatDouble(values[i++ % kValueCount], buffer));
+        benchmark::ClobberMemory();
+    }
+}
+
+void formatDoubleSnprintf(benchmark::State& state, std::vector<double> (*make)()) {
+    const std::vector<double> values = make();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char buffer[32];
+        benchmark::DoNotOptimize(
+            std::snprintf(buffer, sizeof buffer, "%.16le", values[i++ % kValueCount]));
+        benchmark::ClobberMemory();
+    }
+}
+
+// 4 KiB of narrow text with bytes above 0x7F among them.
+std::string narrowText() {
+    std::mt19937 random(14);
+    std::string text(4096, ' ');
+    for (char& c : text) {
+        c = static_cast<char>(random() % 8 == 0 ? 0x80 + random() % 128 : 0x20 + random() % 95);
+    }
+    return text;
+}
+
+// The destination keeps its storage from one call to the next, as the peer's buffer does.
+void widenBraxen(benchmark::State& state) {
+    const std::string text = narrowText();
+    const nSTL::string source(text.data(), text.size());
+    nSTL::wstring destination;
+    nDRAVIK100::tStatus2 status;
+    for (auto _ : state) {
+        convertNarrowToWideString(source, destination, status);
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void widenPlainLoop(benchmark::State& state) {
+    const std::string text = narrowText();
+    std::vector<char16_t> destination(text.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            destination[i] = static_cast<char16_t>(static_cast<signed char>(text[i]));
+        }
+        benchmark::DoNotOptimize(destination.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// 1 MiB of words of 1 to 12 characters between runs of mixed white space, with quoted
+// groups and quotes inside words now and then.
+std::string mixedText() {
+    std::mt19937 random(15);
+    const char spaces[] = {' ', ' ', ' ', ' ', '\t', '\n', '\r'};
+    const std::string letters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:-_/";
+    std::string text;
+    while (text.size() < (1U << 20)) {
+        const unsigned kind = random() % 20;
+        const std::size_t length = 1 + random() % 12;
+        if (kind == 0) {
+            text += '"';
+            for (std::size_t i = 0; i < length; ++i) {
+                text += random() % 5 == 0 ? ' ' : letters[random() % letters.size()];
+            }
+            text += '"';
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                text += kind == 1 && i == length / 2 ? '"' : letters[random() % letters.size()];
+            }
+        }
+        for (std::size_t i = 1 + random() % 3; i > 0; --i) {
+            text += spaces[random() % sizeof spaces];
+        }
+    }
+    text.resize(1U << 20);
+    return text;
+}
+
+// Each round splits a fresh copy of the text (copied outside the timing) into an array
+// that already has room for every token.
+void tokenizeBraxen(benchmark::State& state) {
+    const std::string text = mixedText();
+    std::string work;
+    std::vector<char*> tokens(text.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = text;
+        state.ResumeTiming();
+        const std::uint32_t count = getTokenCount(work.c_str());
+        tokenizeString(count, work.data(), tokens.data());
+        benchmark::DoNotOptimize(tokens.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void tokenizeStrtok(benchmark::State& state) {
+    const std::string text = mixedText();
+    std::string work;
+    std::vector<char*> tokens(text.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = text;
+        state.ResumeTiming();
+        char* rest = nullptr;
+        std::size_t count = 0;
+        for (char* token = strtok_r(work.data(), " \t\n\v\f\r", &rest); token != nullptr;
+             token = strtok_r(nullptr, " \t\n\v\f\r", &rest)) {
+            tokens[count++] = token;
+        }
+        benchmark::DoNotOptimize(tokens.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void registerAll() {
+    using benchmark::RegisterBenchmark;
+    for (const std::uint32_t radix : {10U, 16U}) {
+        const std::string r = std::to_string(radix);
+        RegisterBenchmark(("itoa_u32_radix" + r + "/braxen").c_str(), itoaBraxen<std::uint32_t>,
+                          radix);
+        RegisterBenchmark(("itoa_u32_radix" + r + "/to_chars").c_str(), itoaToChars<std::uint32_t>,
+                          radix);
+        RegisterBenchmark(("itoa_u64_radix" + r + "/braxen").c_str(), itoaBraxen<std::uint64_t>,
+                          radix);
+        RegisterBenchmark(("itoa_u64_radix" + r + "/to_chars").c_str(), itoaToChars<std::uint64_t>,
+                          radix);
+    }
+    const std::pair<const char*, std::vector<double> (*)()> doubles[] = {
+        {"everyday", everydayDoubles}, {"random_bits", randomBitDoubles}};
+    for (const auto& [name, make] : doubles) {
+        const std::string n = name;
+        RegisterBenchmark(("convertToWideString_double_" + n + "/braxen").c_str(),
+                          convertDoubleBraxen, make);
+        RegisterBenchmark(("convertToWideString_double_" + n + "/snprintf").c_str(),
+                          convertDoubleSnprintf, make);
+        RegisterBenchmark(("formatDouble_" + n + "/braxen").c_str(), formatDoubleBraxen, make);
+        RegisterBenchmark(("formatDouble_" + n + "/snprintf").c_str(), formatDoubleSnprintf, make);
+    }
+    RegisterBenchmark("convertNarrowToWideString_4KiB/braxen", widenBraxen);
+    RegisterBenchmark("convertNarrowToWideString_4KiB/plain_loop", widenPlainLoop);
+    RegisterBenchmark("tokenize_1MiB/braxen", tokenizeBraxen);
+    RegisterBenchmark("tokenize_1MiB/strtok_r", tokenizeStrtok);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,63 @@
+// Shared by the tests of the text conversions: running a conversion once for each allocation
+// it makes, with that allocation failing, and checking what a raised status records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
+#include "statusRules.h"
+#include "stl/string.h"
+
+namespace nBRAXEN100::nTEXTTESTING {
+
+// Runs operation() with the n-th allocation from now failing (KEEL's keelRunFailingAt) and
+// answers whether the operation reached that allocation.
+template <class Operation> bool failsAt(std::uint64_t n, Operation&& operation) {
+    const std::uint64_t before = keelInjectedFailures();
+    keelRunFailingAt(n, std::forward<Operation>(operation));
+    return keelInjectedFailures() != before;
+}
+
+// KEEL's sweep over every allocation point, with each attempt checked for leaks: attempt(n)
+// builds its objects, runs the conversion through failsAt(n, ...) and checks the outcome.
+// Answers the number of attempts in which the failure fired.
+template <class Attempt> std::uint64_t sweepWithoutLeaks(Attempt&& attempt) {
+    return keelSweepAllocationFailures([&](std::uint64_t n) {
+        const tKeelLeakCheck leaks;
+        attempt(n);
+        EXPECT_EQ(leaks.leakedAllocations(), 0) << "with allocation " << n << " failing";
+    });
+}
+
+// A status raised by the conversions: the code, "braxenu", one of their source files, a line,
+// no description.
+inline void expectRaised(const nDRAVIK100::tStatus2& status, std::int32_t code) {
+    EXPECT_EQ(status.getCode(), code);
+    EXPECT_STREQ(status.getComponent(), kComponentName);
+    const std::string_view file = status.getFile();
+    EXPECT_TRUE(file.ends_with("/_utilities.cpp") || file.ends_with("/stringUtilities.cpp") ||
+                file.ends_with("\\_utilities.cpp") || file.ends_with("\\stringUtilities.cpp"))
+        << file;
+    EXPECT_GT(status.getLine(), 0U);
+    EXPECT_EQ(status.getDescription(), nullptr);
+}
+
+inline bool startsWith(const nSTL::wstring& text, std::u16string_view start) {
+    return text.view() == start.substr(0, text.size()) && text.size() <= start.size();
+}
+
+inline std::u16string widened(std::string_view narrow) {
+    std::u16string wide;
+    for (const char c : narrow) {
+        wide += static_cast<char16_t>(static_cast<signed char>(c));
+    }
+    return wide;
+}
+
+} // namespace nBRAXEN100::nTEXTTESTING

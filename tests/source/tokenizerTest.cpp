@@ -1,0 +1,195 @@
+#include "tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace nBRAXEN100 {
+namespace {
+
+using namespace std::string_literals;
+
+char* const kUnused = reinterpret_cast<char*>(static_cast<std::uintptr_t>(0x5A5A5A5A));
+
+struct tTokenCase {
+    std::string text;
+    std::vector<std::string> tokens;
+    // The string after tokenizeString, with the NULs it writes.
+    std::string split;
+};
+
+class TokenizerTest : public testing::Test {
+protected:
+    // Splits a copy of text with an array one larger than needed, so that a store beyond
+    // the count shows up in the spare entry.
+    struct tSplit {
+        std::string text;
+        std::vector<std::string> tokens;
+        std::vector<std::size_t> offsets;
+        bool spareUntouched = true;
+    };
+    static tSplit split(const std::string& text, std::uint32_t count) {
+        tSplit result{text + '\0', {}, {}, true};
+        std::vector<char*> tokens(count + 1, kUnused);
+        tokenizeString(count, result.text.data(), tokens.data());
+        for (std::uint32_t i = 0; i < count && tokens[i] != kUnused; ++i) {
+            result.tokens.emplace_back(tokens[i]);
+            result.offsets.push_back(static_cast<std::size_t>(tokens[i] - result.text.data()));
+        }
+        result.spareUntouched = tokens[count] == kUnused;
+        result.text.pop_back();
+        return result;
+    }
+};
+
+TEST_F(TokenizerTest, SplitsAtWhiteSpaceAndQuotes) {
+    const tTokenCase cases[] = {
+        {"", {}, ""},
+        {" \t\n\v\f\r", {}, " \t\n\v\f\r"},
+        {"a  b\tc", {"a", "b", "c"}, "a\0 b\0c"s},
+        {"a\vb\fc\rd\ne f", {"a", "b", "c", "d", "e", "f"}, "a\0b\0c\0d\0e\0f"s},
+        {"  lead and trail  ", {"lead", "and", "trail"}, "  lead\0and\0trail\0 "s},
+        {"\"x y\" x", {"x y", "x"}, "\"x y\0 x"s},
+        {"\"\" x", {"", "x"}, "\"\0 x"s},
+        {"\"abc\"def", {"abc", "def"}, "\"abc\0def"s},
+        {"\"a\"\"b\"", {"a", "b"}, "\"a\0\"b\0"s},
+        {"\"a\tb\nc\"", {"a\tb\nc"}, "\"a\tb\nc\0"s},
+        {"ab\"cd", {"ab\"cd"}, "ab\"cd"},
+        {"a\"b c\"d", {"a\"b", "c\"d"}, "a\"b\0c\"d"s},
+        {"x \"unterminated text", {"x", "unterminated text"}, "x\0\"unterminated text"s},
+        {"\"", {""}, "\""},
+        {"a \"", {"a", ""}, "a\0\""s},
+        {"a\"", {"a\""}, "a\""},
+        // Only the six white-space characters separate: other control bytes and bytes
+        // above 0x7F (0x85, 0xA0) belong to the token.
+        {"\x01"
+         "a\xA0\x85 b\x1F",
+         {"\x01"
+          "a\xA0\x85",
+          "b\x1F"},
+         "\x01"
+         "a\xA0\x85\0b\x1F"s},
+    };
+    for (const tTokenCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        const auto count = getTokenCount(c.text.c_str());
+        EXPECT_EQ(count, c.tokens.size());
+        const tSplit result = split(c.text, count);
+        EXPECT_EQ(result.tokens, c.tokens);
+        EXPECT_EQ(result.text, c.split);
+        EXPECT_TRUE(result.spareUntouched);
+    }
+}
+
+TEST_F(TokenizerTest, PointersAddressTheTextInsideTheCallersString) {
+    // A quoted token starts behind its quote; the quote stays.
+    const tSplit result = split("ab \"c d\"e", 3);
+    EXPECT_EQ(result.offsets, (std::vector<std::size_t>{0, 4, 8}));
+    EXPECT_EQ(result.text, "ab\0\"c d\0e"s);
+}
+
+TEST_F(TokenizerTest, NullArgumentsAndZeroCountChangeNothing) {
+    EXPECT_EQ(getTokenCount(nullptr), 0U);
+
+    std::vector<char*> tokens(2, kUnused);
+    tokenizeString(2, nullptr, tokens.data());
+    EXPECT_EQ(tokens, std::vector<char*>(2, kUnused));
+
+    std::string text = "a b";
+    tokenizeString(2, text.data(), nullptr);
+    EXPECT_EQ(text, "a b");
+    tokenizeString(0, text.data(), tokens.data());
+    EXPECT_EQ(text, "a b");
+    EXPECT_EQ(tokens, std::vector<char*>(2, kUnused));
+}
+
+// A caller that passes fewer entries than the string has tokens gets exactly that many, and
+// the string is split no further than the last token stored.
+TEST_F(TokenizerTest, NeverStoresBeyondTheCount) {
+    struct tShortCase {
+        std::uint32_t count;
+        std::vector<std::string> tokens;
+        std::string split;
+    };
+    const tShortCase cases[] = {
+        {1, {"a"}, "a\0\"b c\" d"s},
+        {2, {"a", "b c"}, "a\0\"b c\0 d"s},
+        {3, {"a", "b c", "d"}, "a\0\"b c\0 d"s},
+    };
+    for (const tShortCase& c : cases) {
+        SCOPED_TRACE(c.count);
+        const tSplit result = split("a \"b c\" d", c.count);
+        EXPECT_EQ(result.tokens, c.tokens);
+        EXPECT_EQ(result.text, c.split);
+        EXPECT_TRUE(result.spareUntouched);
+    }
+}
+
+// A second scan, written as a character-by-character state machine, predicts the tokens of
+// random strings over the characters that matter (and the neighbours of the white-space
+// range, which are not white space); both functions must agree with it.
+std::vector<std::string> expectedTokens(const std::string& text) {
+    enum class eState { between, plain, quoted } state = eState::between;
+    std::vector<std::string> tokens;
+    for (const char c : text) {
+        const bool space =
+            c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        switch (state) {
+        case eState::between:
+            if (c == '"') {
+                tokens.emplace_back();
+                state = eState::quoted;
+            } else if (!space) {
+                tokens.emplace_back(1, c);
+                state = eState::plain;
+            }
+            break;
+        case eState::plain:
+            if (space) {
+                state = eState::between;
+            } else {
+                tokens.back() += c;
+            }
+            break;
+        case eState::quoted:
+            if (c == '"') {
+                state = eState::between;
+            } else {
+                tokens.back() += c;
+            }
+            break;
+        }
+    }
+    return tokens;
+}
+
+TEST_F(TokenizerTest, RandomStringsAgreeWithACharacterByCharacterScan) {
+    std::mt19937 random(5);
+    const char alphabet[] = {'a',  'b',  '"',  ' ',    '\t',   '\n',
+                             '\v', '\f', '\r', '\x08', '\x0E', '\x80'};
+    for (int round = 0; round < 20000; ++round) {
+        // Runs of one character, some long enough for tokens and gaps to span the scan's
+        // blocks of 64 bytes.
+        std::string text;
+        for (std::size_t runs = random() % 40; runs > 0; --runs) {
+            const std::size_t length = 1 + random() % (random() % 4 == 0 ? 24 : 2);
+            text.append(length, alphabet[random() % sizeof alphabet]);
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        const std::vector<std::string> expected = expectedTokens(text);
+        const auto count = getTokenCount(text.c_str());
+        ASSERT_EQ(count, expected.size());
+        const tSplit result = split(text, count);
+        ASSERT_EQ(result.tokens, expected);
+        ASSERT_TRUE(result.spareUntouched);
+        // A larger count than the tokens present stores no more.
+        const tSplit generous = split(text, count + 3);
+        ASSERT_EQ(generous.tokens, expected);
+    }
+}
+
+} // namespace
+} // namespace nBRAXEN100
