@@ -36,12 +36,45 @@ inline void expectNoFinding(const char* finding) {
 inline constexpr std::size_t kBytesPerInputByte = 32;
 inline constexpr std::size_t kFixedBytes = 64 * 1024;
 
+// The largest peaks seen, printed when the run ends: the largest of all, and the one that
+// came closest to its input's budget.
+struct tPeakFigures {
+    std::size_t largestPeak = 0;
+    std::size_t largestPeakInput = 0;
+    double largestShare = 0;
+    std::size_t largestShareInput = 0;
+    std::uint64_t inputs = 0;
+
+    void note(std::size_t peak, std::size_t inputSize, std::size_t limit) {
+        ++inputs;
+        if (peak > largestPeak) {
+            largestPeak = peak;
+            largestPeakInput = inputSize;
+        }
+        const double share = static_cast<double>(peak) / static_cast<double>(limit);
+        if (share > largestShare) {
+            largestShare = share;
+            largestShareInput = inputSize;
+        }
+    }
+    ~tPeakFigures() {
+        if (inputs != 0) {
+            std::fprintf(stderr,
+                         "KEEL peak: largest %zu bytes (input of %zu bytes); closest to the "
+                         "budget %.0f%% (input of %zu bytes)\n",
+                         largestPeak, largestPeakInput, 100 * largestShare, largestShareInput);
+        }
+    }
+};
+
+inline tPeakFigures gPeakFigures;
+
 // Notes KEEL's live counters when an input starts; checkPeak() bounds the peak since then by
 // the input's size, and the destructor checks that the counters are back where they were.
 class tInputBudget {
 public:
     explicit tInputBudget(std::size_t inputSize)
-        : _allocations(keelLiveAllocations()), _bytes(keelLiveBytes()),
+        : _allocations(keelLiveAllocations()), _bytes(keelLiveBytes()), _inputSize(inputSize),
           _limit(kFixedBytes + kBytesPerInputByte * inputSize) {
         keelResetPeakBytes();
     }
@@ -53,12 +86,15 @@ public:
     tInputBudget& operator=(const tInputBudget&) = delete;
 
     void checkPeak() const {
-        check(keelPeakBytes() - _bytes <= _limit, "KEEL peak beyond the input's budget");
+        const std::size_t peak = keelPeakBytes() - _bytes;
+        gPeakFigures.note(peak, _inputSize, _limit);
+        check(peak <= _limit, "KEEL peak beyond the input's budget");
     }
 
 private:
     std::size_t _allocations;
     std::size_t _bytes;
+    std::size_t _inputSize;
     std::size_t _limit;
 };
 
