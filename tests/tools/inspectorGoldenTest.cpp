@@ -1,0 +1,524 @@
+// braxen-inspect on streams written here: by the library's own writer (one stream per
+// class, a bare status, a stream cut short) and by hand (control elements that do not match
+// their values, objects the library refuses or reads differently, unknown classes). Each
+// run's output, error line and exit status are compared with a file in golden/; run the
+// test with BRAXEN_UPDATE_GOLDEN=1 to rewrite the files after a deliberate change.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../source/descriptionTestSupport.h"
+#include "dravik/dravikStatus.h"
+#include "inspector.h"
+#include "keel/keelTesting.h"
+#include "stl/string.h"
+#include "stl/vector.h"
+#include "tConflictingAttributesStatusDescription.h"
+#include "tDeviceGUIDStatusDescription.h"
+#include "tGenericStatusDescription.h"
+#include "tGenericStatusDescriptionWithF64.h"
+#include "tVariantAttributeData.h"
+#include "velkan/velkanStream.h"
+
+namespace {
+
+using namespace nBRAXEN100;
+using nBRAXEN100::testSupport::makeGUID;
+using nBRAXEN100::testSupport::tByteBuilder;
+using nBRAXEN100::testSupport::tBytes;
+using nVELKAN100::iExternalizable;
+using nVELKAN100::tGUID;
+
+const char* const kGeneric = "nBRAXEN100::tGenericStatusDescription";
+const char* const kConflicting = "nBRAXEN100::tConflictingAttributesStatusDescription";
+const char* const kDeviceGUID = "nBRAXEN100::tDeviceGUIDStatusDescription";
+const char* const kVariantI32 = "nBRAXEN100::tVariantAttributeData<i32>";
+
+// --- streams ---------------------------------------------------------------------------------
+
+// Objects written one after the other with the library's writer.
+tBytes objectStream(std::initializer_list<const iExternalizable*> objects) {
+    nVELKAN100::tMemoryObjectWriter writer;
+    std::int32_t status = 0;
+    for (const iExternalizable* object : objects) {
+        writer.writeObject(object, status);
+    }
+    EXPECT_EQ(status, 0);
+    return tBytes(writer.data(), writer.data() + writer.size());
+}
+
+// A frame as writeObject lays it out, around a body built by hand.
+tBytes frame(const char* className, const tBytes& body) {
+    return tByteBuilder()
+        .u8(1)
+        .narrow(className)
+        .u32(static_cast<std::uint32_t>(body.size()))
+        .bytes(body)
+        .get();
+}
+
+struct tObjectDeleter {
+    void operator()(nVELKAN100::tObject* object) const {
+        std::int32_t status = 0;
+        object->getClass(status).deleteInstance(object, status);
+    }
+};
+
+// A variant value made through its class, as the library makes them.
+template <class T> std::unique_ptr<tVariantAttributeData<T>, tObjectDeleter> newValue(T value) {
+    std::int32_t status = 0;
+    nVELKAN100::tObject* object =
+        nVELKAN100::tClass(&tVariantAttributeData<T>::___myClassImplementation).newInstance(status);
+    EXPECT_EQ(status, 0);
+    auto* typed = static_cast<tVariantAttributeData<T>*>(
+        object->___CPPKRLDynamicCast(&tVariantAttributeData<T>::___classID));
+    typed->initialize(std::move(value));
+    return std::unique_ptr<tVariantAttributeData<T>, tObjectDeleter>(typed);
+}
+
+nSTL::wstring wide(std::u16string_view text) {
+    return nSTL::wstring(text.data(), text.size());
+}
+
+template <class T> tBytes variantStream(T value) {
+    auto object = newValue<T>(std::move(value));
+    return objectStream({object.get()});
+}
+
+// A description as a driver component builds one: every kind of setter.
+void fill(tGenericStatusDescription& description) {
+    description.setAttributeAndCorrespondingValue(1250, std::int32_t{-3});
+    description.setAttributeAndCorrespondingValue(1251, std::uint32_t{4000000000u});
+    description.set(tUsageType(200), std::numeric_limits<std::uint64_t>::max());
+    description.set(tUsageType(201), tGUID(makeGUID(1)));
+    description.set(tUsageType(202), wide(u"tab\there, line\nfeed, return\r"));
+    description.setWithAttributeID(tUsageType(203), 1300);
+    description.setWithEnumAttrValue(tUsageType(204), 1301, nSTL::vector<std::int32_t>{1, 2, 3});
+    description.set(tUsageType(205));
+}
+
+tBytes genericStream() {
+    tGenericStatusDescription description;
+    fill(description);
+    return objectStream({&description});
+}
+
+tBytes genericWithF64Stream() {
+    tGenericStatusDescriptionWithF64 description;
+    description.setAttributeAndCorrespondingValue(1260, 2.5);
+    description.set(tUsageType(210), nSTL::vector<double>{std::numeric_limits<double>::quiet_NaN(),
+                                                          -0.0, 1e300, 0.1});
+    description.set(tUsageType(211), nSTL::vector<std::uint32_t>{7, 8});
+    return objectStream({&description});
+}
+
+tBytes conflictingStream() {
+    tConflictingAttributesStatusDescription description;
+    description.set(1, std::int32_t{-1});
+    description.set(2, std::uint32_t{2});
+    description.set(3, std::uint64_t{3});
+    description.set(4, 4.25);
+    description.set(5, wide(u"five"));
+    return objectStream({&description});
+}
+
+tBytes deviceGUIDStream() {
+    const tDeviceGUIDStatusDescription description{tGUID(makeGUID(2))};
+    return objectStream({&description});
+}
+
+// Statuses as the status library sends them on: one located, with a description, then a
+// plain warning.
+tBytes statusesStream() {
+    tGenericStatusDescription description;
+    description.setAttributeAndCorrespondingValue(1250, std::uint32_t{12});
+    nDRAVIK100::tStatus2 located;
+    located._allocateImplementationObject(kStatusOutOfMemory, "braxenu",
+                                          "tGenericStatusDescription.cpp", 120, &description);
+    nVELKAN100::tMemoryObjectWriter writer;
+    std::int32_t streamStatus = 0;
+    located.writeExternal(writer, streamStatus);
+    writer.writeI32(3, streamStatus);
+    writer.writeU32(0, streamStatus);
+    EXPECT_EQ(streamStatus, 0);
+    return tBytes(writer.data(), writer.data() + writer.size());
+}
+
+tBytes truncatedStream() {
+    tBytes bytes = genericStream();
+    bytes.resize(bytes.size() - 40);
+    return bytes;
+}
+
+// A generic description whose control elements do not match its values: each element
+// below misses in its own way, and one value is taken by none.
+tBytes mismatchedStream() {
+    tByteBuilder body;
+    body.u32(1).i32(1250);         // _i32Vector
+    body.u32(0);                   // _u32Vector
+    body.u32(1).u64(99);           // _u64Vector
+    body.u32(0);                   // _guidVector
+    body.u32(1).wide(u"only one"); // _wideStringVector
+    body.u32(6);                   // _usageAndDataTypeVector:
+    body.i32(43).i32(8).u32(1);    //   takes 1250: matches
+    body.i32(83).i32(1).u32(1);    //   a u32, but there is none
+    body.i32(300).i32(4).u32(2);   //   two strings, one is there
+    body.i32(301).i32(5).u32(1);   //   code 5: no vector
+    body.i32(302).i32(2).u32(1);   //   doubles in the base class
+    body.i32(303).i32(-1).u32(3);  //   no values, but a count
+    body.plainStatus(0);           // _internalStatus
+    return frame(kGeneric, body.get());
+}
+
+// A failed description (its internal status an error) whose one element misses its values:
+// a formatter does not walk it, so the walk shows the mismatch without counting it.
+tBytes failedDescriptionStream() {
+    tByteBuilder body;
+    body.u32(0).u32(0).u32(0).u32(0).u32(0); // no values
+    body.u32(1).i32(230).i32(0).u32(2);      // two i32 values
+    body.i32(kStatusOutOfMemory).u32(1).narrow("braxenu").narrow("x.cpp").u32(5).u8(0);
+    return frame(kGeneric, body.get());
+}
+
+// A stream whose first object's class the inspector does not know, then a null object.
+tBytes unknownClassStream() {
+    tBytes bytes = frame("test::tSample", tByteBuilder().u32(7).wide(u"Hi").get());
+    bytes.push_back(0);
+    return bytes;
+}
+
+// What the library accepts but would never write: a variant whose tag is not its class's, a
+// device GUID description whose validity word is 0.
+tBytes unusualValuesStream() {
+    tBytes bytes = frame(kVariantI32, tByteBuilder().i32(7).i32(42).get());
+    const tBytes device = frame(kDeviceGUID, tByteBuilder().u32(0).guid(makeGUID(3)).get());
+    bytes.insert(bytes.end(), device.begin(), device.end());
+    return bytes;
+}
+
+// A conflicting-attributes description whose pair holds a device GUID description where a
+// variant value belongs: the library refuses the whole object.
+tBytes refusedStream() {
+    const tBytes value = frame(kDeviceGUID, tByteBuilder().u32(1).guid(makeGUID(4)).get());
+    const tBytes body = tByteBuilder().u32(1).i32(77).u32(1).bytes(value).plainStatus(0).get();
+    return frame(kConflicting, body);
+}
+
+// A pair whose flag is 2: the library reads it as a pair without a value, as a stream with
+// flag 0 would be.
+tBytes flagTwoStream() {
+    const tBytes body = tByteBuilder().u32(1).i32(78).u32(2).plainStatus(0).get();
+    return frame(kConflicting, body);
+}
+
+// A description whose internal status carries a warning with a location.
+tBytes locatedWarningStream() {
+    testSupport::tProbe<tGenericStatusDescription> description;
+    description.set(tUsageType(220), std::int32_t{5});
+    description.internalStatus()._allocateImplementationObject(17, "braxenu", "probe.cpp", 9,
+                                                               nullptr);
+    return objectStream({&description});
+}
+
+// --- running the inspector -------------------------------------------------------------------
+
+std::filesystem::path streamPath(const std::string& name) {
+    const std::filesystem::path folder = BRAXEN_STREAM_DIR;
+    std::filesystem::create_directories(folder);
+    return folder / (name + ".bin");
+}
+
+void writeFile(const std::filesystem::path& path, const tBytes& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(file.good()) << path;
+}
+
+struct tRun {
+    std::string out;
+    std::string err;
+    int exitStatus = -1;
+
+    std::string transcript() const {
+        return out + "--- stderr\n" + err + "--- exit status " + std::to_string(exitStatus) + "\n";
+    }
+};
+
+tRun runInspector(const std::vector<std::string>& arguments) {
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    tRun run;
+    run.exitStatus = nBRAXENINSPECT::run(pointers, run.out, run.err);
+    return run;
+}
+
+tRun inspectBytes(const tBytes& bytes, const nBRAXENINSPECT::tOptions& options = {}) {
+    tRun run;
+    run.exitStatus = nBRAXENINSPECT::inspect(bytes, options, run.out, run.err);
+    return run;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::erase(text, '\r');
+    return text;
+}
+
+void expectGolden(const std::string& name, const std::string& actual) {
+    const std::filesystem::path path = std::filesystem::path(BRAXEN_GOLDEN_DIR) / (name + ".txt");
+    const char* update = std::getenv("BRAXEN_UPDATE_GOLDEN");
+    if (update != nullptr && *update != '\0' && *update != '0') {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file << actual;
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing";
+    EXPECT_EQ(readText(path), actual) << "golden file " << path;
+}
+
+// --- golden runs -----------------------------------------------------------------------------
+
+struct tGoldenCase {
+    const char* name;   // golden file and stream file name
+    tBytes (*stream)(); // the stream, or null for a run without input
+    std::vector<std::string> options;
+    int exitStatus;
+};
+
+const tGoldenCase kGoldenCases[] = {
+    {"variantI32", [] { return variantStream(std::int32_t{-5}); }, {}, 0},
+    {"variantU32", [] { return variantStream(std::uint32_t{4000000000u}); }, {}, 0},
+    {"variantU64", [] { return variantStream(std::uint64_t{1} << 63); }, {}, 0},
+    {"variantF64", [] { return variantStream(-0.0); }, {}, 0},
+    {"variantWideString",
+     [] { return variantStream(wide(u"tab\t lf\n esc\x1B \u00E9 \U0001F600 lone \xD800 \"q\"")); },
+     {},
+     0},
+    {"generic", genericStream, {"--walk"}, 0},
+    {"genericJson", genericStream, {"--walk", "--json"}, 0},
+    {"genericWithF64", genericWithF64Stream, {"--walk"}, 0},
+    {"conflicting", conflictingStream, {}, 0},
+    {"conflictingJson", conflictingStream, {"--json"}, 0},
+    {"deviceGUID", deviceGUIDStream, {}, 0},
+    {"statuses", statusesStream, {"--walk"}, 0},
+    {"statusesJson", statusesStream, {"--json"}, 0},
+    {"locatedWarning", locatedWarningStream, {}, 0},
+    {"truncated", truncatedStream, {}, 1},
+    {"truncatedJson", truncatedStream, {"--json"}, 1},
+    {"mismatched", mismatchedStream, {"--walk"}, 3},
+    {"mismatchedJson", mismatchedStream, {"--walk", "--json"}, 3},
+    {"failedDescription", failedDescriptionStream, {"--walk"}, 0},
+    {"unknownClass", unknownClassStream, {}, 0},
+    {"unusualValues", unusualValuesStream, {}, 0},
+    {"refused", refusedStream, {}, 3},
+    {"flagTwo", flagTwoStream, {}, 3},
+    {"help", nullptr, {"--help"}, 0},
+    {"badOption", nullptr, {"--frobnicate"}, 2},
+    {"badForm", nullptr, {"--as", "xml"}, 2},
+};
+
+class tGolden : public testing::TestWithParam<tGoldenCase> {};
+
+TEST_P(tGolden, OutputMatchesGoldenFile) {
+    const tGoldenCase& golden = GetParam();
+    std::vector<std::string> arguments = golden.options;
+    if (golden.stream != nullptr) {
+        const std::filesystem::path path = streamPath(golden.name);
+        writeFile(path, golden.stream());
+        arguments.push_back(path.string());
+    }
+    const tRun run = runInspector(arguments);
+    EXPECT_EQ(run.exitStatus, golden.exitStatus) << run.err;
+    expectGolden(golden.name, run.transcript());
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, tGolden, testing::ValuesIn(kGoldenCases),
+                         [](const testing::TestParamInfo<tGoldenCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --- input -----------------------------------------------------------------------------------
+
+TEST(InspectorInput, StandardInputIsReadLikeAFile) {
+    const std::filesystem::path path = streamPath("standardInput");
+    writeFile(path, genericStream());
+    const tRun fromFile = runInspector({path.string()});
+    ASSERT_NE(std::freopen(path.string().c_str(), "rb", stdin), nullptr);
+    const tRun fromStandardInput = runInspector({"-"});
+    EXPECT_EQ(fromStandardInput.transcript(), fromFile.transcript());
+}
+
+TEST(InspectorInput, MissingFileIsAUsageError) {
+    const tRun run =
+        runInspector({(std::filesystem::path(BRAXEN_STREAM_DIR) / "none.bin").string()});
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage);
+    EXPECT_NE(run.err.find("cannot open"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
+
+TEST(InspectorInput, MoreThanOneFileIsAUsageError) {
+    const tRun run = runInspector({"a.bin", "b.bin"});
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage);
+    EXPECT_NE(run.err.find("more than one input"), std::string::npos) << run.err;
+}
+
+// --- forms -----------------------------------------------------------------------------------
+
+TEST(InspectorForms, AutoReadsStatusesWhoseFirstByteIsAMarker) {
+    // Code 1 (a warning) without a location starts with 01, the object marker: read as
+    // objects its bytes fail, so they are read as a status.
+    const tBytes bytes = tByteBuilder().plainStatus(1).get();
+    const tRun run = inspectBytes(bytes);
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << run.out << run.err;
+    EXPECT_NE(run.out.find("read as statuses"), std::string::npos) << run.out;
+}
+
+TEST(InspectorForms, AutoPrefersStatusesToOnlyNullObjects) {
+    const tRun run = inspectBytes(tByteBuilder().plainStatus(0).get());
+    EXPECT_NE(run.out.find("read as statuses"), std::string::npos) << run.out;
+}
+
+TEST(InspectorForms, ForcedFormIsKept) {
+    nBRAXENINSPECT::tOptions options;
+    options.form = nBRAXENINSPECT::tInputForm::kObjects;
+    const tRun run = inspectBytes(tByteBuilder().plainStatus(0).get(), options);
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded);
+    EXPECT_NE(run.out.find("read as objects"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[7]: null object"), std::string::npos) << run.out;
+}
+
+// --- hostile input ---------------------------------------------------------------------------
+
+struct tBadStream {
+    const char* what;
+    tBytes bytes;
+    std::size_t offset;  // where decoding stops
+    const char* message; // part of the error message
+};
+
+// Where the body of a frame with this class name starts.
+std::size_t bodyOffset(std::string_view className) {
+    return 1 + 4 + className.size() + 4;
+}
+
+// Nested descriptions, each carried in the internal status of the one around it.
+tBytes nested(std::size_t depth) {
+    tBytes bytes = tByteBuilder().u8(0).get();
+    for (std::size_t i = 0; i < depth; ++i) {
+        tByteBuilder body;
+        body.u32(0).u32(0).u32(0).u32(0).u32(0).u32(0); // empty vectors
+        body.i32(-1).u32(1).narrow("c").narrow("f").u32(1).bytes(bytes);
+        bytes = frame(kGeneric, body.get());
+    }
+    return bytes;
+}
+
+TEST(InspectorHostileInput, StopsWithTheOffsetAndAReason) {
+    const char* const wideVariant = "nBRAXEN100::tVariantAttributeData<_STL::wstring>";
+    // The innermost of 65 nested objects starts where the 64 frames around it have their
+    // fixed parts: each frame's head and the 32 bytes of fields before its description.
+    const std::size_t innermost = 64 * (bodyOffset(kGeneric) + 24 + 4 + 4 + 5 + 5 + 4);
+    const tBadStream cases[] = {
+        {"empty", {}, 0, "the stream is empty"},
+        {"bad marker", frame(kConflicting, tByteBuilder().u32(1).i32(1).u32(1).u8(7).get()),
+         bodyOffset(kConflicting) + 12, "bad object marker 0x07"},
+        {"forged vector count", frame(kGeneric, tByteBuilder().u32(0xFFFFFFFFu).u32(0).get()),
+         bodyOffset(kGeneric) + 8, "the count 4294967295 at offset 46 cannot fit"},
+        {"forged string count", frame(wideVariant, tByteBuilder().i32(4).u32(0xFFFFFFFFu).get()),
+         bodyOffset(wideVariant) + 4, "wide string of 4294967295 units does not fit"},
+        {"name too long", tByteBuilder().u8(1).u32(256).get(), 1, "is over the limit of 255"},
+        {"NUL in a name", tByteBuilder().u8(1).narrow(std::string_view("a\0b", 3)).u32(0).get(), 5,
+         "NUL byte"},
+        {"body longer than the stream", tByteBuilder().u8(1).narrow("x").u32(100).get(), 6,
+         "body length 100 is larger than the 0 bytes left"},
+        {"value cut short", frame(kVariantI32, tByteBuilder().i32(0).u16(1).get()),
+         bodyOffset(kVariantI32) + 4, "an i32 needs 4 bytes, 2 are left"},
+        {"fields shorter than the body",
+         frame(kVariantI32, tByteBuilder().i32(0).i32(1).u32(9).get()), bodyOffset(kVariantI32) + 8,
+         "4 bytes before the end of the body"},
+        {"bad location flag", tByteBuilder().i32(-5).u32(2).get(), 4, "neither 0 nor 1"},
+        {"second status cut short", tByteBuilder().i32(-5).u32(0).u8(9).get(), 8,
+         "an i32 needs 4 bytes, 1 is left (in [1] status > code)"},
+        {"nested too deep", nested(65), innermost, "objects nested deeper than 64"},
+    };
+    for (const tBadStream& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const tRun run = inspectBytes(bad.bytes);
+        EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitBadStream) << run.out;
+        EXPECT_NE(run.err.find("error at offset " + std::to_string(bad.offset) + ": "),
+                  std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(InspectorHostileInput, NestingUpToTheReadersLimitIsDecoded) {
+    const tRun run = inspectBytes(nested(64));
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << run.err;
+}
+
+// Every prefix of a stream stops with an error inside the prefix, and every stream with one
+// byte changed is decoded or refused, never more: the inspector must survive any bytes.
+TEST(InspectorHostileInput, PrefixesAndChangedBytesEndCleanly) {
+    for (const tBytes& stream : {genericStream(), genericWithF64Stream(), conflictingStream(),
+                                 statusesStream(), deviceGUIDStream()}) {
+        for (std::size_t length = 0; length < stream.size(); ++length) {
+            const tBytes prefix(stream.begin(), stream.begin() + length);
+            nBRAXENINSPECT::tOptions options;
+            options.form = nBRAXENINSPECT::tInputForm::kObjects;
+            options.walk = true;
+            const tRun run = inspectBytes(prefix, options);
+            ASSERT_EQ(run.exitStatus, nBRAXENINSPECT::kExitBadStream) << length;
+        }
+        std::mt19937 random(12345);
+        for (int round = 0; round < 300; ++round) {
+            tBytes changed = stream;
+            changed[random() % changed.size()] = static_cast<std::uint8_t>(random());
+            nBRAXENINSPECT::tOptions options;
+            options.walk = true;
+            options.json = round % 2 == 0;
+            const tRun run = inspectBytes(changed, options);
+            ASSERT_NE(run.exitStatus, nBRAXENINSPECT::kExitUsage);
+            ASSERT_FALSE(run.out.empty());
+        }
+    }
+}
+
+// --- low memory ------------------------------------------------------------------------------
+
+// The library's reading runs out of memory at each of its allocations in turn: the inspector
+// reports what the library made of the object (a refusal, or a failed description that
+// differs from the stream) and the library's objects are all released.
+TEST(InspectorLowMemory, EveryAllocationFailureIsReportedAndNothingLeaks) {
+    for (const tBytes& stream : {genericStream(), conflictingStream(), statusesStream()}) {
+        nBRAXENINSPECT::tOptions options;
+        options.walk = true;
+        const std::uint64_t fired = keelSweepAllocationFailures([&](std::uint64_t n) {
+            const tKeelLeakCheck leaks;
+            const tRun run = keelRunFailingAt(n, [&] { return inspectBytes(stream, options); });
+            if (keelInjectedFailures() != 0 && run.exitStatus != nBRAXENINSPECT::kExitDecoded) {
+                EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitFindings) << run.out << run.err;
+                EXPECT_NE(run.out.find("! library:"), std::string::npos) << run.out;
+            }
+            EXPECT_EQ(leaks.leakedAllocations(), 0) << "failing allocation " << n;
+        });
+        EXPECT_GT(fired, 0u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+// braxen-inspect: shows what an object stream holds. It reads the bytes as a sequence of
+// framed objects or as one status in DRAVIK's form, prints each item with its offset, reads
+// every object of a known class through the library too and reports where the library holds
+// something else than the bytes, and on request walks generic descriptions as a message
+// formatter would. The executable's main only passes its arguments and streams to run().
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace nBRAXENINSPECT {
+
+// Exit statuses.
+inline constexpr int kExitDecoded = 0;   // the stream was decoded and nothing was flagged
+inline constexpr int kExitBadStream = 1; // decoding stopped at an offset
+inline constexpr int kExitUsage = 2;     // bad arguments, or the input could not be read
+inline constexpr int kExitFindings = 3;  // decoded, but an item is marked with "!"
+
+enum class tInputForm : std::uint8_t { kAuto, kObjects, kStatuses };
+
+struct tOptions {
+    bool json = false;
+    bool walk = false;
+    bool help = false;
+    tInputForm form = tInputForm::kAuto;
+    std::string path; // empty or "-" for standard input
+};
+
+// The text of --help.
+const char* usageText() noexcept;
+
+// Parses the arguments after the program name; answers false with a message on an error.
+bool parseArguments(std::span<const char* const> arguments, tOptions& options, std::string& error);
+
+// Reads the whole input: the file at `path` in binary mode, or standard input (switched to
+// binary mode on Windows) when `path` is empty or "-".
+bool readInput(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+
+// Inspects a stream: the report goes to `out`, a line for a decoding error or for findings
+// to `err`. Answers the exit status.
+int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::string& out,
+            std::string& err);
+
+// The whole program: arguments (without the program name), input, report.
+int run(std::span<const char* const> arguments, std::string& out, std::string& err);
+
+} // namespace nBRAXENINSPECT

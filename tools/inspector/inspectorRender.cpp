@@ -1,0 +1,583 @@
+#include "inspectorRender.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "inspectorClasses.h"
+#include "inspectorText.h"
+
+namespace nBRAXENINSPECT {
+namespace {
+
+// --- text ------------------------------------------------------------------------------------
+
+constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
+
+void line(std::string& out, std::size_t offset, std::size_t depth, std::string_view content) {
+    char column[32];
+    if (offset == kNoOffset) {
+        std::snprintf(column, sizeof column, "%8s  ", "");
+    } else {
+        std::snprintf(column, sizeof column, "%8zu  ", offset);
+    }
+    out += column;
+    out.append(2 * depth, ' ');
+    out += content;
+    out += '\n';
+}
+
+std::string classText(const std::string& className) {
+    for (const char c : className) {
+        if (c <= ' ' || c > '~') {
+            std::string quoted;
+            appendQuoted(quoted, className);
+            return quoted;
+        }
+    }
+    return className.empty() ? std::string("\"\"") : className;
+}
+
+// A line outside the tree, without the offset column.
+void plain(std::string& out, std::string_view text) {
+    out += text;
+    out += '\n';
+}
+
+void rawLines(std::string& out, const tNode& raw, std::size_t depth) {
+    if (raw.text.empty()) {
+        line(out, raw.offset, depth, "(no bytes)");
+        return;
+    }
+    for (std::size_t start = 0; start < raw.text.size(); start += 16) {
+        std::string hex;
+        std::string ascii;
+        for (std::size_t i = start; i < start + 16; ++i) {
+            if (i < raw.text.size()) {
+                const auto byte = static_cast<unsigned char>(raw.text[i]);
+                char two[4];
+                std::snprintf(two, sizeof two, "%02X ", byte);
+                hex += two;
+                ascii += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+            } else {
+                hex += "   ";
+            }
+        }
+        line(out, raw.offset + start, depth, hex + " |" + ascii + "|");
+    }
+}
+
+std::string valuesText(const std::vector<tNode>& values) {
+    std::string text;
+    for (const tNode& value : values) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        if (value.name != nullptr) {
+            text += "attribute ";
+        }
+        text += valueText(value);
+    }
+    return text;
+}
+
+std::string rangeText(const tWalkStep& step) {
+    std::string text = step.vector;
+    text += "[" + std::to_string(step.from);
+    if (step.values.size() > 1) {
+        text += ".." + std::to_string(step.from + step.values.size() - 1);
+    }
+    return text + "]";
+}
+
+void walkLines(std::string& out, const tObjectInfo& info, std::size_t depth) {
+    line(out, kNoOffset, depth, "walk of the control elements:");
+    if (info.walkOfFailed) {
+        line(out, kNoOffset, depth + 1,
+             "note: the internal status is an error (isValid 0): a formatter does not walk "
+             "this description, and mismatches are to be expected");
+    }
+    for (const tWalkStep& step : info.walk) {
+        std::string text;
+        if (step.element == tWalkStep::kLeftover) {
+            text = "left over: " + rangeText(step) + ": " + valuesText(step.values);
+        } else {
+            tNode element = makeNode(tKind::kElement, {nullptr, step.element});
+            setElement(element, step.usage, step.dataType, step.count);
+            text = "[" + std::to_string(step.element) + "] " + valueText(element) + " takes ";
+            if (step.values.empty()) {
+                text += "nothing";
+            } else {
+                text += rangeText(step) + ": " + valuesText(step.values);
+            }
+        }
+        line(out, kNoOffset, depth + 1, text);
+        if (!step.mismatch.empty()) {
+            line(out, kNoOffset, depth + 2, "! " + step.mismatch);
+        }
+    }
+}
+
+void nodeLines(std::string& out, const tNode& node, std::size_t depth, bool walk,
+               const char* title = nullptr) {
+    const std::string label = labelText(node);
+    switch (node.kind) {
+    case tKind::kObject: {
+        const tObjectInfo& info = *node.object;
+        std::string text = label + ": object " + classText(info.className);
+        if (info.bodyOffset != 0) {
+            text += ", body of " + std::to_string(info.bodyLength) + " bytes at " +
+                    std::to_string(info.bodyOffset);
+        }
+        if (!info.known && info.bodyOffset != 0) {
+            text += " (layout unknown to the inspector: raw bytes)";
+        }
+        line(out, node.offset, depth, text);
+        break;
+    }
+    case tKind::kRecord:
+        line(out, node.offset, depth, title != nullptr ? label + ": " + title : label);
+        break;
+    case tKind::kRaw:
+        rawLines(out, node, depth);
+        break;
+    default:
+        line(out, node.offset, depth, label + ": " + valueText(node));
+        break;
+    }
+    for (const std::string& note : node.notes) {
+        line(out, kNoOffset, depth + 1, "note: " + note);
+    }
+    for (const tNode& child : node.children) {
+        nodeLines(out, child, depth + 1, walk);
+    }
+    if (node.kind == tKind::kObject && node.object->walked) {
+        walkLines(out, *node.object, depth + 1);
+    } else if (walk && node.kind == tKind::kObject &&
+               isGeneric(classIdOf(node.object->className))) {
+        line(out, kNoOffset, depth + 1,
+             "walk of the control elements: none, the library did not read this description");
+    }
+}
+
+std::string statusWithName(std::int32_t status) {
+    tNode code = makeNode(tKind::kStatusCode, {});
+    code.a = static_cast<std::uint64_t>(static_cast<std::int64_t>(status));
+    return valueText(code);
+}
+
+void verdictLine(std::string& out, const tVerdict& verdict, tForm form) {
+    const char* how = form == tForm::kStatuses ? "with tStatus2::readExternal" : "by class name";
+    switch (verdict.state) {
+    case tVerdict::tState::kNotRead:
+        break;
+    case tVerdict::tState::kMatches:
+        line(out, kNoOffset, 1,
+             std::string("library: reads it ") + how + " and holds what the stream holds");
+        break;
+    case tVerdict::tState::kDiffers:
+        line(out, kNoOffset, 1,
+             std::string("! library: reads it ") + how + ", but " + verdict.difference);
+        break;
+    case tVerdict::tState::kRefused:
+        line(out, kNoOffset, 1,
+             std::string("! library: cannot read it ") + how + ": status " +
+                 statusWithName(verdict.status));
+        break;
+    }
+}
+
+// --- JSON ------------------------------------------------------------------------------------
+
+// Writes indented JSON; keys and values are given in order, commas come by themselves.
+class tJson {
+public:
+    explicit tJson(std::string& out) : _out(out) {}
+
+    void beginObject() { open('{', false); }
+    void endObject() { close('}'); }
+    void beginArray() { open('[', true); }
+    void endArray() { close(']'); }
+
+    void key(const char* name) {
+        separate();
+        _out += '"';
+        _out += name;
+        _out += "\": ";
+        _afterKey = true;
+    }
+
+    void number(std::int64_t value) { raw(std::to_string(value)); }
+    void unsignedNumber(std::uint64_t value) { raw(std::to_string(value)); }
+    void boolean(bool value) { raw(value ? "true" : "false"); }
+    void null() { raw("null"); }
+    void string(std::string_view text) {
+        std::string quoted;
+        appendQuoted(quoted, text);
+        raw(quoted);
+    }
+    void wideString(std::u16string_view units) {
+        std::string quoted;
+        appendQuoted(quoted, units);
+        raw(quoted);
+    }
+    // A name, or null when there is none.
+    void name(const char* text) {
+        if (text != nullptr) {
+            string(text);
+        } else {
+            null();
+        }
+    }
+    void raw(std::string_view text) {
+        separate();
+        _out += text;
+    }
+
+private:
+    struct tLevel {
+        bool array;
+        bool any;
+    };
+
+    void separate() {
+        if (_afterKey) {
+            _afterKey = false;
+            return;
+        }
+        if (!_levels.empty()) {
+            if (_levels.back().any) {
+                _out += ',';
+            }
+            _levels.back().any = true;
+            _out += '\n';
+            _out.append(2 * _levels.size(), ' ');
+        }
+    }
+    void open(char bracket, bool array) {
+        separate();
+        _out += bracket;
+        _levels.push_back({array, false});
+    }
+    void close(char bracket) {
+        const bool any = _levels.back().any;
+        _levels.pop_back();
+        if (any) {
+            _out += '\n';
+            _out.append(2 * _levels.size(), ' ');
+        }
+        _out += bracket;
+    }
+
+    std::string& _out;
+    std::vector<tLevel> _levels;
+    bool _afterKey = false;
+};
+
+const char* kindName(tKind kind) {
+    switch (kind) {
+    case tKind::kObject:
+        return "object";
+    case tKind::kNull:
+        return "null";
+    case tKind::kVector:
+        return "vector";
+    case tKind::kRecord:
+        return "record";
+    case tKind::kI32:
+        return "i32";
+    case tKind::kU32:
+        return "u32";
+    case tKind::kU64:
+        return "u64";
+    case tKind::kF64:
+        return "f64";
+    case tKind::kWideString:
+        return "wstring";
+    case tKind::kString:
+        return "string";
+    case tKind::kGUID:
+        return "guid";
+    case tKind::kElement:
+        return "element";
+    case tKind::kStatusCode:
+        return "statusCode";
+    case tKind::kRaw:
+        return "raw";
+    }
+    return "";
+}
+
+void jsonValue(tJson& json, const tNode& node) {
+    switch (node.kind) {
+    case tKind::kI32:
+        json.key("value");
+        json.number(signedValue(node));
+        break;
+    case tKind::kStatusCode:
+        json.key("value");
+        json.number(signedValue(node));
+        json.key("codeName");
+        json.name(codeName(static_cast<std::int32_t>(signedValue(node))));
+        break;
+    case tKind::kU32:
+    case tKind::kU64:
+        json.key("value");
+        json.unsignedNumber(node.a);
+        break;
+    case tKind::kF64: {
+        const double value = doubleOf(node);
+        json.key("value");
+        if (std::isfinite(value)) {
+            json.raw(doubleText(value));
+        } else {
+            json.string(doubleText(value));
+        }
+        if (std::isnan(value)) {
+            char bits[24];
+            std::snprintf(bits, sizeof bits, "0x%016llX", static_cast<unsigned long long>(node.a));
+            json.key("bits");
+            json.string(bits);
+        }
+        break;
+    }
+    case tKind::kWideString:
+        json.key("value");
+        json.wideString(wideText(node));
+        break;
+    case tKind::kString:
+        json.key("value");
+        json.string(node.text);
+        break;
+    case tKind::kGUID:
+        json.key("value");
+        json.string(guidText(node));
+        break;
+    case tKind::kElement:
+        json.key("usage");
+        json.number(elementUsage(node));
+        json.key("usageName");
+        json.name(usageName(elementUsage(node)));
+        json.key("dataType");
+        json.number(elementDataType(node));
+        json.key("dataTypeName");
+        json.name(dataTypeName(elementDataType(node)));
+        json.key("count");
+        json.unsignedNumber(elementCount(node));
+        break;
+    case tKind::kVector:
+        json.key("count");
+        json.unsignedNumber(node.a);
+        break;
+    case tKind::kRaw: {
+        std::string hex;
+        for (const char byte : node.text) {
+            char two[4];
+            std::snprintf(two, sizeof two, "%02X", static_cast<unsigned char>(byte));
+            hex += two;
+        }
+        json.key("hex");
+        json.string(hex);
+        break;
+    }
+    case tKind::kObject:
+    case tKind::kNull:
+    case tKind::kRecord:
+        break;
+    }
+}
+
+void jsonLabel(tJson& json, const tNode& node) {
+    if (node.name != nullptr) {
+        json.key("name");
+        json.string(node.name);
+    } else {
+        json.key("index");
+        json.unsignedNumber(node.index);
+    }
+}
+
+void jsonNode(tJson& json, const tNode& node, bool withOffsets);
+
+void jsonWalk(tJson& json, const tObjectInfo& info) {
+    json.key("walk");
+    json.beginObject();
+    json.key("descriptionFailed");
+    json.boolean(info.walkOfFailed);
+    json.key("steps");
+    json.beginArray();
+    for (const tWalkStep& step : info.walk) {
+        json.beginObject();
+        json.key("element");
+        if (step.element == tWalkStep::kLeftover) {
+            json.null();
+            json.key("leftOver");
+            json.boolean(true);
+        } else {
+            json.unsignedNumber(step.element);
+            json.key("usage");
+            json.number(step.usage);
+            json.key("usageName");
+            json.name(usageName(step.usage));
+            json.key("dataType");
+            json.number(step.dataType);
+            json.key("dataTypeName");
+            json.name(dataTypeName(step.dataType));
+            json.key("count");
+            json.unsignedNumber(step.count);
+        }
+        json.key("vector");
+        json.name(step.vector);
+        json.key("from");
+        json.unsignedNumber(step.from);
+        json.key("values");
+        json.beginArray();
+        for (const tNode& value : step.values) {
+            jsonNode(json, value, false);
+        }
+        json.endArray();
+        json.key("mismatch");
+        if (step.mismatch.empty()) {
+            json.null();
+        } else {
+            json.string(step.mismatch);
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+void jsonNode(tJson& json, const tNode& node, bool withOffsets) {
+    json.beginObject();
+    jsonLabel(json, node);
+    if (withOffsets) {
+        json.key("offset");
+        json.unsignedNumber(node.offset);
+        json.key("size");
+        json.unsignedNumber(node.size);
+    }
+    json.key("type");
+    json.string(kindName(node.kind));
+    if (node.kind == tKind::kObject) {
+        const tObjectInfo& info = *node.object;
+        json.key("class");
+        json.string(info.className);
+        json.key("known");
+        json.boolean(info.known);
+        json.key("body");
+        json.beginObject();
+        json.key("offset");
+        json.unsignedNumber(info.bodyOffset);
+        json.key("length");
+        json.unsignedNumber(info.bodyLength);
+        json.endObject();
+    }
+    jsonValue(json, node);
+    if (!node.notes.empty()) {
+        json.key("notes");
+        json.beginArray();
+        for (const std::string& note : node.notes) {
+            json.string(note);
+        }
+        json.endArray();
+    }
+    if (!node.children.empty() || node.kind == tKind::kObject || node.kind == tKind::kVector ||
+        node.kind == tKind::kRecord) {
+        json.key(node.kind == tKind::kVector ? "items" : "fields");
+        json.beginArray();
+        for (const tNode& child : node.children) {
+            jsonNode(json, child, withOffsets);
+        }
+        json.endArray();
+    }
+    if (node.kind == tKind::kObject && node.object->walked) {
+        jsonWalk(json, *node.object);
+    }
+    json.endObject();
+}
+
+void jsonVerdict(tJson& json, const tVerdict& verdict) {
+    if (verdict.state == tVerdict::tState::kNotRead) {
+        return;
+    }
+    json.key("library");
+    json.beginObject();
+    json.key("read");
+    json.boolean(verdict.state != tVerdict::tState::kRefused);
+    json.key("status");
+    json.number(verdict.status);
+    json.key("statusName");
+    json.name(codeName(verdict.status));
+    json.key("matches");
+    json.boolean(verdict.state == tVerdict::tState::kMatches);
+    json.key("difference");
+    if (verdict.difference.empty()) {
+        json.null();
+    } else {
+        json.string(verdict.difference);
+    }
+    json.endObject();
+}
+
+} // namespace
+
+void renderText(const tReport& report, std::string& out) {
+    plain(out, "stream: " + std::to_string(report.size) + " bytes, read as " +
+                   (report.form == tForm::kStatuses ? "statuses" : "objects"));
+    plain(out, "");
+    for (std::size_t i = 0; i < report.items.size(); ++i) {
+        nodeLines(out, report.items[i], 0, report.walk,
+                  report.form == tForm::kStatuses ? "status" : nullptr);
+        if (i < report.verdicts.size()) {
+            verdictLine(out, report.verdicts[i], report.form);
+        }
+    }
+    if (report.findings != 0) {
+        plain(out, "");
+        plain(out, "findings: " + std::to_string(report.findings));
+    }
+    if (report.failed) {
+        plain(out, "");
+        plain(out,
+              "error at offset " + std::to_string(report.errorOffset) + ": " + report.errorMessage);
+    }
+}
+
+void renderJson(const tReport& report, std::string& out) {
+    tJson json(out);
+    json.beginObject();
+    json.key("size");
+    json.unsignedNumber(report.size);
+    json.key("form");
+    json.string(report.form == tForm::kStatuses ? "statuses" : "objects");
+    json.key("items");
+    json.beginArray();
+    for (std::size_t i = 0; i < report.items.size(); ++i) {
+        json.beginObject();
+        json.key("node");
+        jsonNode(json, report.items[i], true);
+        if (i < report.verdicts.size()) {
+            jsonVerdict(json, report.verdicts[i]);
+        }
+        json.endObject();
+    }
+    json.endArray();
+    json.key("findings");
+    json.unsignedNumber(report.findings);
+    json.key("error");
+    if (report.failed) {
+        json.beginObject();
+        json.key("offset");
+        json.unsignedNumber(report.errorOffset);
+        json.key("message");
+        json.string(report.errorMessage);
+        json.endObject();
+    } else {
+        json.null();
+    }
+    json.endObject();
+    out += '\n';
+}
+
+} // namespace nBRAXENINSPECT

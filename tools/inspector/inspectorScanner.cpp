@@ -1,0 +1,571 @@
+#include "inspectorScanner.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "inspectorClasses.h"
+#include "inspectorText.h"
+#include "velkan/velkanStream.h"
+
+namespace nBRAXENINSPECT {
+namespace {
+
+using nVELKAN100::tMemoryObjectReader;
+
+// What an object read in a slot is expected to be; an object of another kind is decoded all
+// the same, with a note that the library refuses it there.
+enum class tSlot : std::uint8_t { kAny, kVariantValue, kDescription };
+
+// The bytes one value of a kind takes.
+std::size_t widthOf(tKind kind) {
+    return kind == tKind::kU64 || kind == tKind::kF64 ? 8 : 4;
+}
+
+const char* articleAndKind(tKind kind) {
+    switch (kind) {
+    case tKind::kI32:
+    case tKind::kStatusCode:
+        return "an i32";
+    case tKind::kU32:
+        return "a u32";
+    case tKind::kU64:
+        return "a u64";
+    case tKind::kF64:
+        return "an f64";
+    default:
+        return "a value";
+    }
+}
+
+std::string nameText(const std::string& className) {
+    for (const char c : className) {
+        if (c <= ' ' || c > '~') {
+            std::string quoted;
+            appendQuoted(quoted, className);
+            return quoted;
+        }
+    }
+    return className.empty() ? std::string("\"\"") : className;
+}
+
+const std::string kStatusTitle = "status";
+
+class tScanner {
+public:
+    explicit tScanner(std::span<const std::uint8_t> bytes) : _bytes(bytes), _limit(bytes.size()) {}
+
+    void objects(tNode& root) {
+        if (_bytes.empty()) {
+            fail(0, "the stream is empty");
+            return;
+        }
+        for (std::size_t i = 0; _position < _bytes.size() && !_failed; ++i) {
+            object(root, {nullptr, i}, tSlot::kAny);
+            _lastItemPartial = _failed && root.children.size() > i;
+        }
+    }
+
+    void statuses(tNode& root) {
+        if (_bytes.empty()) {
+            fail(0, "the stream is empty");
+            return;
+        }
+        for (std::size_t i = 0; _position < _bytes.size() && !_failed; ++i) {
+            statusRecord(root, {nullptr, i}, &kStatusTitle);
+            _lastItemPartial = _failed;
+        }
+    }
+
+    void result(tScan& scan) {
+        scan.failed = _failed;
+        scan.lastItemPartial = _lastItemPartial;
+        scan.errorOffset = _errorOffset;
+        scan.errorMessage = std::move(_errorMessage);
+    }
+
+private:
+    // Where the scanner is, for error messages: the labels of the nodes it is inside.
+    struct tSegment {
+        tLabel label;
+        const std::string* className;
+    };
+    class tScope {
+    public:
+        tScope(tScanner& scanner, tLabel label, const std::string* className = nullptr)
+            : _scanner(scanner) {
+            _scanner._path.push_back({label, className});
+        }
+        ~tScope() { _scanner._path.pop_back(); }
+        tScope(const tScope&) = delete;
+        tScope& operator=(const tScope&) = delete;
+
+    private:
+        tScanner& _scanner;
+    };
+
+    // The path to the item being read: the labels of the nodes the scanner is inside, then
+    // the item's own label when there is one.
+    std::string pathText(const tLabel* current) const {
+        std::string text;
+        auto add = [&](tLabel label, const std::string* className) {
+            if (!text.empty()) {
+                text += " > ";
+            }
+            text += label.name != nullptr ? std::string(label.name)
+                                          : "[" + std::to_string(label.index) + "]";
+            if (className != nullptr) {
+                text += " " + nameText(*className);
+            }
+        };
+        for (const tSegment& segment : _path) {
+            add(segment.label, segment.className);
+        }
+        if (current != nullptr) {
+            add(*current, nullptr);
+        }
+        return text;
+    }
+
+    void fail(std::size_t offset, std::string message) {
+        if (_failed) {
+            return;
+        }
+        _failed = true;
+        _errorOffset = offset;
+        _errorMessage = std::move(message);
+    }
+    void fail(std::size_t offset, std::string message, tLabel where) {
+        failAt(offset, std::move(message), &where);
+    }
+    void failAt(std::size_t offset, std::string message, const tLabel* where) {
+        const std::string path = pathText(where);
+        if (!path.empty()) {
+            message += " (in " + path + ")";
+        }
+        fail(offset, std::move(message));
+    }
+
+    std::size_t left() const { return _limit - _position; }
+
+    bool need(std::size_t count, const char* what, tLabel where) {
+        return need(count, what, &where);
+    }
+    bool need(std::size_t count, const char* what, const tLabel* where) {
+        if (_failed) {
+            return false;
+        }
+        if (count <= left()) {
+            return true;
+        }
+        failAt(_position,
+               std::string("read past the end of the ") +
+                   (_limit == _bytes.size() ? "stream" : "object's body") + ": " + what +
+                   " needs " + std::to_string(count) + " bytes, " + std::to_string(left()) +
+                   (left() == 1 ? " is" : " are") + " left",
+               where);
+        return false;
+    }
+
+    std::uint64_t little(std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value |= std::uint64_t{_bytes[_position + i]} << (8 * i);
+        }
+        _position += width;
+        return value;
+    }
+
+    static tNode& append(tNode& parent, tNode node) {
+        parent.children.push_back(std::move(node));
+        return parent.children.back();
+    }
+
+    // A fixed-width value; answers it (sign-extended for i32) or, with the error set, 0.
+    std::uint64_t scalar(tNode& parent, tLabel label, tKind kind) {
+        const std::size_t width = widthOf(kind);
+        if (!need(width, articleAndKind(kind), label)) {
+            return 0;
+        }
+        tNode node = makeNode(kind, label);
+        node.offset = _position;
+        node.size = width;
+        node.a = little(width);
+        if (kind == tKind::kI32 || kind == tKind::kStatusCode) {
+            node.a = static_cast<std::uint64_t>(
+                static_cast<std::int64_t>(static_cast<std::int32_t>(node.a)));
+        }
+        return append(parent, std::move(node)).a;
+    }
+
+    // A counted text: a u32 count of units of `unitSize` bytes, then the units.
+    void text(tNode& parent, tLabel label, tKind kind) {
+        const std::size_t unitSize = kind == tKind::kWideString ? 2 : 1;
+        const std::size_t start = _position;
+        if (!need(4, kind == tKind::kWideString ? "a wide string's count" : "a string's length",
+                  label)) {
+            return;
+        }
+        const std::uint64_t count = little(4);
+        if (count > left() / unitSize) {
+            fail(start,
+                 (kind == tKind::kWideString ? "wide string of " : "string of ") +
+                     std::to_string(count) + (unitSize == 2 ? " units" : " bytes") +
+                     " does not fit in the " + std::to_string(left()) + " bytes left",
+                 label);
+            return;
+        }
+        tNode node = makeNode(kind, label);
+        node.offset = start;
+        node.size = 4 + count * unitSize;
+        if (kind == tKind::kWideString) {
+            std::u16string units(count, u'\0');
+            for (char16_t& unit : units) {
+                unit = static_cast<char16_t>(little(2));
+            }
+            setWideText(node, units.data(), units.size());
+        } else {
+            node.text.assign(reinterpret_cast<const char*>(_bytes.data() + _position), count);
+            _position += count;
+        }
+        append(parent, std::move(node));
+    }
+
+    // tGUID's own form: Data1 (u32), Data2 (u16), Data3 (u16), the 8 bytes of Data4.
+    void guid(tNode& parent, tLabel label) {
+        if (!need(16, "a GUID", label)) {
+            return;
+        }
+        tNode node = makeNode(tKind::kGUID, label);
+        node.offset = _position;
+        node.size = 16;
+        _GUID value;
+        value.Data1 = static_cast<std::uint32_t>(little(4));
+        value.Data2 = static_cast<std::uint16_t>(little(2));
+        value.Data3 = static_cast<std::uint16_t>(little(2));
+        for (std::uint8_t& byte : value.Data4) {
+            byte = static_cast<std::uint8_t>(little(1));
+        }
+        setGUID(node, value);
+        append(parent, std::move(node));
+    }
+
+    // A control element: usage (i32), data type (i32), count (u32).
+    void element(tNode& parent, tLabel label) {
+        if (!need(12, "a control element", label)) {
+            return;
+        }
+        tNode node = makeNode(tKind::kElement, label);
+        node.offset = _position;
+        node.size = 12;
+        const auto usage = static_cast<std::int32_t>(little(4));
+        const auto dataType = static_cast<std::int32_t>(little(4));
+        const auto count = static_cast<std::uint32_t>(little(4));
+        setElement(node, usage, dataType, count);
+        append(parent, std::move(node));
+    }
+
+    // A u32 count, then that many elements, each at least `minSize` bytes. The elements are
+    // decoded as they come, so a count that the bytes cannot hold ends at the first element
+    // that is not there, with the count named in the message.
+    template <class ScanElement>
+    void vector(tNode& parent, const char* name, std::size_t minSize, const char* what,
+                ScanElement&& scanElement) {
+        const std::size_t start = _position;
+        if (!need(4, "a count", {name})) {
+            return;
+        }
+        tNode& node = append(parent, makeNode(tKind::kVector, {name}));
+        node.offset = start;
+        node.a = little(4);
+        const bool fits = node.a <= left() / minSize;
+        const std::size_t room = left();
+        {
+            tScope scope(*this, {name});
+            for (std::size_t i = 0; i < node.a && !_failed; ++i) {
+                scanElement(node, tLabel{nullptr, i});
+            }
+        }
+        node.size = _position - start;
+        if (_failed && !fits) {
+            _errorMessage += "; the count " + std::to_string(node.a) + " at offset " +
+                             std::to_string(start) + " cannot fit: " + std::to_string(node.a) +
+                             " " + what + " take at least " + std::to_string(node.a * minSize) +
+                             " bytes, " + std::to_string(room) + " were left";
+        }
+    }
+
+    void object(tNode& parent, tLabel label, tSlot slot) {
+        const std::size_t start = _position;
+        if (!need(1, "an object marker", label)) {
+            return;
+        }
+        const std::uint8_t marker = _bytes[_position];
+        if (marker > 1) {
+            char text[64];
+            std::snprintf(text, sizeof text,
+                          "bad object marker 0x%02X (00 is a null object, 01 an object)", marker);
+            fail(start, text, label);
+            return;
+        }
+        ++_position;
+        if (marker == 0) {
+            tNode& node = append(parent, makeNode(tKind::kNull, label));
+            node.offset = start;
+            node.size = 1;
+            if (slot == tSlot::kVariantValue) {
+                node.notes.emplace_back("the flag says a value follows, but it is the null object; "
+                                        "the library refuses the pair (kStatusWrongClass)");
+            }
+            return;
+        }
+        tNode& node = append(parent, makeNode(tKind::kObject, label));
+        node.offset = start;
+        node.size = 1;
+        if (_depth >= tMemoryObjectReader::kMaxNesting) {
+            fail(start,
+                 "objects nested deeper than " + std::to_string(tMemoryObjectReader::kMaxNesting),
+                 label);
+            return;
+        }
+        const std::size_t nameLengthOffset = _position;
+        if (!need(4, "a class name's length", label)) {
+            return;
+        }
+        const std::uint64_t nameLength = little(4);
+        if (nameLength > tMemoryObjectReader::kMaxClassNameLength) {
+            fail(nameLengthOffset,
+                 "class name length " + std::to_string(nameLength) + " is over the limit of " +
+                     std::to_string(tMemoryObjectReader::kMaxClassNameLength),
+                 label);
+            return;
+        }
+        if (!need(nameLength, "the class name", label)) {
+            return;
+        }
+        std::string& className = node.object->className;
+        className.assign(reinterpret_cast<const char*>(_bytes.data() + _position), nameLength);
+        if (className.find('\0') != std::string::npos) {
+            fail(_position, "the class name holds a NUL byte", label);
+            return;
+        }
+        _position += nameLength;
+        tScope scope(*this, label, &className);
+        const std::size_t bodyLengthOffset = _position;
+        if (!need(4, "a body length", nullptr)) {
+            return;
+        }
+        const std::uint64_t bodyLength = little(4);
+        // A body longer than what is left (a stream cut short, mostly) is refused by the
+        // reader at its length; its fields are still decoded as far as the bytes go, so
+        // that the tree shows where they stop.
+        const bool cutShort = bodyLength > left();
+        const std::size_t bodyEnd = cutShort ? _limit : _position + bodyLength;
+        node.object->bodyOffset = _position;
+        node.object->bodyLength = bodyLength;
+        node.size = bodyEnd - start;
+        const std::string cutShortMessage = "body length " + std::to_string(bodyLength) +
+                                            " is larger than the " + std::to_string(left()) +
+                                            " bytes left";
+        if (cutShort) {
+            node.notes.push_back(cutShortMessage);
+        }
+
+        const tClassId id = classIdOf(className);
+        if (slot == tSlot::kVariantValue && !isVariant(id)) {
+            node.notes.emplace_back("not a variant attribute value: the library refuses the pair "
+                                    "(kStatusWrongClass)");
+        } else if (slot == tSlot::kDescription && !isDescription(id)) {
+            node.notes.emplace_back("not a status description: DRAVIK refuses the status "
+                                    "(kDravikStatusNotADescription)");
+        }
+        if (id == tClassId::kUnknown) {
+            tNode raw = makeNode(tKind::kRaw, {"body"});
+            raw.offset = _position;
+            raw.size = bodyEnd - _position;
+            raw.text.assign(reinterpret_cast<const char*>(_bytes.data() + _position), raw.size);
+            append(node, std::move(raw));
+            _position = bodyEnd;
+            if (cutShort) {
+                failAt(bodyLengthOffset, cutShortMessage, nullptr);
+            }
+            return;
+        }
+        node.object->known = true;
+
+        const std::size_t outerLimit = _limit;
+        _limit = bodyEnd;
+        ++_depth;
+        body(node, id);
+        if (cutShort) {
+            failAt(bodyLengthOffset, cutShortMessage, nullptr);
+        } else if (!_failed && _position != bodyEnd) {
+            failAt(_position,
+                   "the fields end " + std::to_string(bodyEnd - _position) +
+                       " bytes before the end of the body; the library refuses the object "
+                       "(kVelkanStatusFrameMismatch)",
+                   nullptr);
+        }
+        --_depth;
+        _limit = outerLimit;
+    }
+
+    void body(tNode& node, tClassId id) {
+        switch (id) {
+        case tClassId::kVariantI32:
+        case tClassId::kVariantU32:
+        case tClassId::kVariantU64:
+        case tClassId::kVariantF64:
+        case tClassId::kVariantWideString:
+            variant(node, id);
+            break;
+        case tClassId::kGenericWithF64:
+            vector(node, "_f64Vector", 8, "doubles",
+                   [&](tNode& v, tLabel l) { scalar(v, l, tKind::kF64); });
+            generic(node);
+            break;
+        case tClassId::kGeneric:
+            generic(node);
+            break;
+        case tClassId::kConflicting:
+            conflicting(node);
+            break;
+        case tClassId::kDeviceGUID:
+            deviceGUID(node);
+            break;
+        case tClassId::kUnknown:
+            break;
+        }
+    }
+
+    void variant(tNode& node, tClassId id) {
+        const auto tag = static_cast<std::int32_t>(scalar(node, {"_dataType"}, tKind::kI32));
+        if (_failed) {
+            return;
+        }
+        if (tag != variantTag(id)) {
+            node.children.back().notes.push_back(
+                "not the tag of this class, " + std::to_string(variantTag(id)) + " (" +
+                variantTagName(variantTag(id)) + "); the library keeps the tag as read");
+        }
+        switch (id) {
+        case tClassId::kVariantI32:
+            scalar(node, {"_value"}, tKind::kI32);
+            break;
+        case tClassId::kVariantU32:
+            scalar(node, {"_value"}, tKind::kU32);
+            break;
+        case tClassId::kVariantU64:
+            scalar(node, {"_value"}, tKind::kU64);
+            break;
+        case tClassId::kVariantF64:
+            scalar(node, {"_value"}, tKind::kF64);
+            break;
+        default:
+            text(node, {"_value"}, tKind::kWideString);
+            break;
+        }
+    }
+
+    void generic(tNode& node) {
+        vector(node, "_i32Vector", 4, "values of 4 bytes",
+               [&](tNode& v, tLabel l) { scalar(v, l, tKind::kI32); });
+        vector(node, "_u32Vector", 4, "values of 4 bytes",
+               [&](tNode& v, tLabel l) { scalar(v, l, tKind::kU32); });
+        vector(node, "_u64Vector", 8, "values of 8 bytes",
+               [&](tNode& v, tLabel l) { scalar(v, l, tKind::kU64); });
+        vector(node, "_guidVector", 16, "GUIDs of 16 bytes",
+               [&](tNode& v, tLabel l) { guid(v, l); });
+        vector(node, "_wideStringVector", 4, "wide strings of at least 4 bytes",
+               [&](tNode& v, tLabel l) { text(v, l, tKind::kWideString); });
+        vector(node, "_usageAndDataTypeVector", 12, "control elements of 12 bytes",
+               [&](tNode& v, tLabel l) { element(v, l); });
+        statusRecord(node, {"_internalStatus"}, nullptr);
+    }
+
+    void conflicting(tNode& node) {
+        vector(node, "_attributeData", 8, "pairs of at least 8 bytes", [&](tNode& v, tLabel l) {
+            tNode& pair = append(v, makeNode(tKind::kRecord, l));
+            pair.offset = _position;
+            tScope scope(*this, l);
+            scalar(pair, {"attributeID"}, tKind::kI32);
+            const std::uint64_t flag = scalar(pair, {"flag"}, tKind::kU32);
+            if (!_failed) {
+                if (flag == 1) {
+                    object(pair, {"value"}, tSlot::kVariantValue);
+                } else if (flag != 0) {
+                    pair.children.back().notes.emplace_back(
+                        "not 1: no value follows, and the library keeps the pair without a value");
+                }
+            }
+            pair.size = _position - pair.offset;
+        });
+        statusRecord(node, {"_internalStatus"}, nullptr);
+    }
+
+    void deviceGUID(tNode& node) {
+        const std::uint64_t validity = scalar(node, {"_isValid"}, tKind::kU32);
+        if (!_failed && validity != 1) {
+            node.children.back().notes.emplace_back(
+                "not 1, the word the library's constructors set; the library keeps it as read");
+        }
+        guid(node, {"_guid"});
+    }
+
+    // DRAVIK's status form: code (i32), location flag (u32), and with a location the
+    // component (string), file (string), line (u32) and description (object).
+    // `title` names a status that stands on its own in the stream, for error messages.
+    void statusRecord(tNode& parent, tLabel label, const std::string* title) {
+        if (_failed) {
+            return;
+        }
+        tNode& node = append(parent, makeNode(tKind::kRecord, label));
+        node.offset = _position;
+        tScope scope(*this, label, title);
+        scalar(node, {"code"}, tKind::kStatusCode);
+        const std::size_t flagOffset = _position;
+        const std::uint64_t location = scalar(node, {"location"}, tKind::kU32);
+        if (!_failed && location > 1) {
+            fail(flagOffset,
+                 "location flag " + std::to_string(location) +
+                     " is neither 0 nor 1; DRAVIK refuses the status (kDravikStatusBadStream)",
+                 {"location"});
+        }
+        if (!_failed && location == 1) {
+            text(node, {"component"}, tKind::kString);
+            text(node, {"file"}, tKind::kString);
+            scalar(node, {"line"}, tKind::kU32);
+            object(node, {"description"}, tSlot::kDescription);
+        }
+        node.size = _position - node.offset;
+    }
+
+    std::span<const std::uint8_t> _bytes;
+    std::size_t _position = 0;
+    std::size_t _limit;
+    std::uint32_t _depth = 0;
+    std::vector<tSegment> _path;
+    bool _failed = false;
+    bool _lastItemPartial = false;
+    std::size_t _errorOffset = 0;
+    std::string _errorMessage;
+};
+
+} // namespace
+
+tScan scanStream(std::span<const std::uint8_t> bytes, tForm form) {
+    tScan scan;
+    tNode root;
+    tScanner scanner(bytes);
+    if (form == tForm::kObjects) {
+        scanner.objects(root);
+    } else {
+        scanner.statuses(root);
+    }
+    scanner.result(scan);
+    scan.items = std::move(root.children);
+    return scan;
+}
+
+} // namespace nBRAXENINSPECT

@@ -1,0 +1,291 @@
+#include "inspectorText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dravik/dravikStatus.h"
+#include "statusRules.h"
+#include "tGenericStatusDescription.h"
+#include "velkan/velkanObject.h"
+
+namespace nBRAXENINSPECT {
+
+using namespace nBRAXEN100;
+
+const char* dataTypeName(std::int32_t dataType) noexcept {
+    switch (dataType) {
+    case kDataTypeNone:
+        return "kDataTypeNone";
+    case kDataTypeI32:
+        return "kDataTypeI32";
+    case kDataTypeU32:
+        return "kDataTypeU32";
+    case kDataTypeF64:
+        return "kDataTypeF64";
+    case kDataTypeGUID:
+        return "kDataTypeGUID";
+    case kDataTypeWideString:
+        return "kDataTypeWideString";
+    case kDataTypeU64:
+        return "kDataTypeU64";
+    case kDataTypeAttributeID:
+        return "kDataTypeAttributeID";
+    case kDataTypeAttributeName:
+        return "kDataTypeAttributeName";
+    case kDataTypeEnumAttrValue:
+        return "kDataTypeEnumAttrValue";
+    default:
+        return nullptr;
+    }
+}
+
+const char* usageName(std::int32_t usage) noexcept {
+    switch (usage) {
+    case kUsageTypeAttributeName:
+        return "kUsageTypeAttributeName";
+    case kUsageTypeCorrespondingValue:
+        return "kUsageTypeCorrespondingValue";
+    default:
+        return nullptr;
+    }
+}
+
+const char* codeName(std::int32_t code) noexcept {
+    if (const char* name = statusCodeName(code)) {
+        return name;
+    }
+    switch (code) {
+    case nVELKAN100::kVelkanStatusUnknownClass:
+        return "kVelkanStatusUnknownClass";
+    case nVELKAN100::kVelkanStatusEmptyClass:
+        return "kVelkanStatusEmptyClass";
+    case nVELKAN100::kVelkanStatusEndOfStream:
+        return "kVelkanStatusEndOfStream";
+    case nVELKAN100::kVelkanStatusBadMarker:
+        return "kVelkanStatusBadMarker";
+    case nVELKAN100::kVelkanStatusNotExternalizable:
+        return "kVelkanStatusNotExternalizable";
+    case nVELKAN100::kVelkanStatusNestingTooDeep:
+        return "kVelkanStatusNestingTooDeep";
+    case nVELKAN100::kVelkanStatusCountTooLarge:
+        return "kVelkanStatusCountTooLarge";
+    case nVELKAN100::kVelkanStatusFrameMismatch:
+        return "kVelkanStatusFrameMismatch";
+    case nVELKAN100::kVelkanStatusOutOfMemory:
+        return "kVelkanStatusOutOfMemory";
+    case nVELKAN100::kVelkanStatusNameTooLong:
+        return "kVelkanStatusNameTooLong";
+    case nDRAVIK100::kDravikStatusBadStream:
+        return "kDravikStatusBadStream";
+    case nDRAVIK100::kDravikStatusNotADescription:
+        return "kDravikStatusNotADescription";
+    default:
+        return nullptr;
+    }
+}
+
+const char* variantTagName(std::int32_t tag) noexcept {
+    static constexpr const char* kNames[] = {"i32", "u32", "u64", "f64", "wstring"};
+    return tag >= 0 && tag < 5 ? kNames[tag] : nullptr;
+}
+
+void setWideText(tNode& node, const char16_t* units, std::size_t count) {
+    node.text.assign(reinterpret_cast<const char*>(units), count * sizeof(char16_t));
+}
+
+std::u16string wideText(const tNode& node) {
+    std::u16string units(node.text.size() / sizeof(char16_t), u'\0');
+    std::memcpy(units.data(), node.text.data(), units.size() * sizeof(char16_t));
+    return units;
+}
+
+void setGUID(tNode& node, const _GUID& guid) {
+    node.a = (std::uint64_t{guid.Data1} << 32) | (std::uint64_t{guid.Data2} << 16) | guid.Data3;
+    node.b = 0;
+    for (const std::uint8_t byte : guid.Data4) {
+        node.b = (node.b << 8) | byte;
+    }
+}
+
+std::string guidText(const tNode& node) {
+    char text[40];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}",
+                  static_cast<unsigned>(node.a >> 32),
+                  static_cast<unsigned>((node.a >> 16) & 0xFFFF),
+                  static_cast<unsigned>(node.a & 0xFFFF), static_cast<unsigned>(node.b >> 48),
+                  static_cast<unsigned long long>(node.b & 0xFFFFFFFFFFFFull));
+    return text;
+}
+
+std::string doubleText(double value) {
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+double doubleOf(const tNode& node) {
+    double value;
+    std::memcpy(&value, &node.a, sizeof value);
+    return value;
+}
+
+namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void appendEscape(std::string& out, char32_t unit) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit & 0xFFFF));
+    out += text;
+}
+
+// One code point, escaped where JSON needs it or where it would not be visible.
+void appendCodePoint(std::string& out, char32_t c) {
+    switch (c) {
+    case U'"':
+        out += "\\\"";
+        return;
+    case U'\\':
+        out += "\\\\";
+        return;
+    case U'\b':
+        out += "\\b";
+        return;
+    case U'\f':
+        out += "\\f";
+        return;
+    case U'\n':
+        out += "\\n";
+        return;
+    case U'\r':
+        out += "\\r";
+        return;
+    case U'\t':
+        out += "\\t";
+        return;
+    default:
+        break;
+    }
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) {
+        appendEscape(out, c);
+    } else {
+        appendUtf8(out, c);
+    }
+}
+
+} // namespace
+
+void appendQuoted(std::string& out, std::u16string_view units) {
+    out += '"';
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            appendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            appendCodePoint(out, unit);
+        }
+    }
+    out += '"';
+}
+
+void appendQuoted(std::string& out, std::string_view bytes) {
+    out += '"';
+    for (const char byte : bytes) {
+        appendCodePoint(out, static_cast<unsigned char>(byte));
+    }
+    out += '"';
+}
+
+std::string valueText(const tNode& node) {
+    std::string text;
+    switch (node.kind) {
+    case tKind::kI32:
+    case tKind::kStatusCode:
+        text = std::to_string(signedValue(node));
+        break;
+    case tKind::kU32:
+    case tKind::kU64:
+        text = std::to_string(node.a);
+        break;
+    case tKind::kF64: {
+        const double value = doubleOf(node);
+        text = doubleText(value);
+        if (std::isnan(value)) {
+            char bits[24];
+            std::snprintf(bits, sizeof bits, " (0x%016llX)",
+                          static_cast<unsigned long long>(node.a));
+            text += bits;
+        }
+        break;
+    }
+    case tKind::kWideString:
+        appendQuoted(text, wideText(node));
+        break;
+    case tKind::kString:
+        appendQuoted(text, node.text);
+        break;
+    case tKind::kGUID:
+        text = guidText(node);
+        break;
+    case tKind::kElement: {
+        const std::int32_t usage = elementUsage(node);
+        const std::int32_t dataType = elementDataType(node);
+        text = "{usage " + std::to_string(usage);
+        if (const char* name = usageName(usage)) {
+            text += std::string(" ") + name;
+        }
+        text += ", data type " + std::to_string(dataType);
+        const char* name = dataTypeName(dataType);
+        text += name != nullptr ? std::string(" ") + name : std::string(" (unknown)");
+        text += ", count " + std::to_string(elementCount(node)) + "}";
+        break;
+    }
+    case tKind::kObject:
+        text = "object " + node.object->className;
+        break;
+    case tKind::kNull:
+        text = "null object";
+        break;
+    case tKind::kVector:
+        text = "count " + std::to_string(node.a);
+        break;
+    case tKind::kRecord:
+    case tKind::kRaw:
+        break;
+    }
+    if (node.kind == tKind::kStatusCode) {
+        const auto code = static_cast<std::int32_t>(signedValue(node));
+        if (const char* name = codeName(code)) {
+            text += std::string(" ") + name;
+        } else {
+            text += code == 0 ? " (success)" : code > 0 ? " (warning)" : " (error)";
+        }
+    }
+    return text;
+}
+
+std::string labelText(const tNode& node) {
+    return node.name != nullptr ? std::string(node.name) : "[" + std::to_string(node.index) + "]";
+}
+
+} // namespace nBRAXENINSPECT

@@ -1,0 +1,44 @@
+// Names and text forms the inspector prints: data type, usage and status code names, GUIDs,
+// doubles, and strings escaped the way JSON escapes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "inspectorNode.h"
+#include "keel/keelGuid.h"
+
+namespace nBRAXENINSPECT {
+
+// "kDataTypeI32", ... for the codes of a control element; null for any other code.
+const char* dataTypeName(std::int32_t dataType) noexcept;
+// "kUsageTypeAttributeName" and "kUsageTypeCorrespondingValue"; null for other usages,
+// which belong to the callers.
+const char* usageName(std::int32_t usage) noexcept;
+// The name of one of the library's nine codes, else of a code of VELKAN or DRAVIK; null for
+// any other code.
+const char* codeName(std::int32_t code) noexcept;
+// The value type a variant attribute value's tag stands for ("i32", ...); null otherwise.
+const char* variantTagName(std::int32_t tag) noexcept;
+
+void setGUID(tNode& node, const _GUID& guid);
+// {6B29FC40-CA47-1067-B31D-00DD010662DA}
+std::string guidText(const tNode& node);
+// The shortest text that reads back to the same double ("1.5", "-0", "1e+300", "nan", "inf").
+std::string doubleText(double value);
+double doubleOf(const tNode& node);
+
+// Appends code points as UTF-8 inside double quotes, escaping '"', '\\' and control
+// characters as JSON does (\n, \t, \u001B, ...); a lone surrogate becomes \uD800 and so on.
+void appendQuoted(std::string& out, std::u16string_view units);
+// A narrow string, each byte taken as the code point of the same number.
+void appendQuoted(std::string& out, std::string_view bytes);
+
+// The value of a scalar node as the text tree shows it (a status code with its name, a
+// control element with the names of its codes, ...).
+std::string valueText(const tNode& node);
+// "_i32Vector", "[3]": the node's name or index.
+std::string labelText(const tNode& node);
+
+} // namespace nBRAXENINSPECT
