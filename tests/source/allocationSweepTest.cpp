@@ -292,25 +292,48 @@ TYPED_TEST(AllocationSweep, ReadObject) {
 
 // --- setters ---------------------------------------------------------------------------------
 
-// Each setter on an empty description (so that every append must allocate): a failure leaves
-// the description failed, a run without failure gives the description of a run without
-// injection.
+// An empty description, holding success or, read from a stream, a warning. The internal
+// status travels last, as its code (i32) and a location flag (u32, 0 here).
+template <class D> D* newEmpty(bool warning) {
+    D* description = newInstance<D>();
+    if (warning) {
+        tMemoryObjectWriter bytes = written(*description);
+        nSTL::vector<std::uint8_t> patched = bytes.bytes();
+        patched[patched.size() - 8] = 3;
+        tMemoryObjectReader reader(patched.data(), patched.size());
+        std::int32_t status = 0;
+        description->readExternal(reader, status);
+        EXPECT_EQ(status, 0);
+        const tMemoryObjectWriter again = written(*description);
+        EXPECT_TRUE(again.bytes() == patched) << "the warning did not arrive";
+    }
+    return description;
+}
+
+// Each setter on an empty description (so that every append must allocate), holding success
+// or a warning: a failure leaves the description failed, a run without failure gives the
+// description (and the stream, the warning included) of a run without injection.
 template <class D, class Setters> void sweepSetters(const char* className, const Setters& setters) {
-    for (const auto& setter : setters) {
-        sweep(std::string(className) + " " + setter.name, [&](std::uint64_t n) {
-            D* expected = newInstance<D>();
-            setter.apply(*expected);
-            ASSERT_EQ(expected->isValid(), 1u);
-            D* target = newInstance<D>();
-            const bool failed = failingAt(n, [&] { setter.apply(*target); });
-            EXPECT_EQ(target->isValid(), failed ? 0u : 1u);
-            if (!failed) {
-                EXPECT_TRUE(equalsWhereReflexive(*expected, *target));
-            }
-            expectSound(*target);
-            destroy(target);
-            destroy(expected);
-        });
+    for (const bool warning : {false, true}) {
+        for (const auto& setter : setters) {
+            const std::string name =
+                std::string(className) + (warning ? " (warning) " : " ") + setter.name;
+            sweep(name, [&](std::uint64_t n) {
+                D* expected = newEmpty<D>(warning);
+                setter.apply(*expected);
+                ASSERT_EQ(expected->isValid(), 1u);
+                D* target = newEmpty<D>(warning);
+                const bool failed = failingAt(n, [&] { setter.apply(*target); });
+                EXPECT_EQ(target->isValid(), failed ? 0u : 1u);
+                if (!failed) {
+                    EXPECT_TRUE(equalsWhereReflexive(*expected, *target));
+                    EXPECT_TRUE(sameBytes(written(*expected), written(*target)));
+                }
+                expectSound(*target);
+                destroy(target);
+                destroy(expected);
+            });
+        }
     }
 }
 
