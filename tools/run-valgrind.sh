@@ -6,10 +6,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build/default}
 command -v valgrind >/dev/null || tools/install-deps.sh all
 
+# Exhaustive text comparisons (millions of values, no allocation of interest) run natively in
+# the other builds; under valgrind they would take most of the time.
+export BRAXEN_VALGRIND_FILTER=${BRAXEN_VALGRIND_FILTER:--FormatDoubleTest.RandomBitPatternsMatchTheRuntime:IntegerFormattingTest.EveryValueUpToAHundredAndOneMillionInDecimal}
+
 check() {
   local test=$1 log="$1.valgrind.log"
   if valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
-      --errors-for-leak-kinds=definite,indirect "$test" --gtest_brief=1 >"$log" 2>&1; then
+      --errors-for-leak-kinds=definite,indirect "$test" --gtest_brief=1 --gtest_filter="$BRAXEN_VALGRIND_FILTER" >"$log" 2>&1; then
     echo "valgrind: clean $(basename "$test")"
   else
     echo "valgrind: FAILED $(basename "$test"), see $log"
