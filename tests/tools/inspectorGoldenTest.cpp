@@ -332,6 +332,10 @@ const tGoldenCase kGoldenCases[] = {
     {"badForm", nullptr, {"--as", "xml"}, 2},
 };
 
+void PrintTo(const tGoldenCase& golden, std::ostream* out) {
+    *out << golden.name;
+}
+
 class tGolden : public testing::TestWithParam<tGoldenCase> {};
 
 TEST_P(tGolden, OutputMatchesGoldenFile) {

@@ -107,8 +107,4 @@ inline std::uint32_t elementCount(const tNode& node) {
     return static_cast<std::uint32_t>(node.b);
 }
 
-// Stores UTF-16 units in a node's text.
-void setWideText(tNode& node, const char16_t* units, std::size_t count);
-std::u16string wideText(const tNode& node);
-
 } // namespace nBRAXENINSPECT

@@ -27,17 +27,6 @@ void line(std::string& out, std::size_t offset, std::size_t depth, std::string_v
     out += '\n';
 }
 
-std::string classText(const std::string& className) {
-    for (const char c : className) {
-        if (c <= ' ' || c > '~') {
-            std::string quoted;
-            appendQuoted(quoted, className);
-            return quoted;
-        }
-    }
-    return className.empty() ? std::string("\"\"") : className;
-}
-
 // A line outside the tree, without the offset column.
 void plain(std::string& out, std::string_view text) {
     out += text;
@@ -124,7 +113,7 @@ void nodeLines(std::string& out, const tNode& node, std::size_t depth, bool walk
     switch (node.kind) {
     case tKind::kObject: {
         const tObjectInfo& info = *node.object;
-        std::string text = label + ": object " + classText(info.className);
+        std::string text = label + ": object " + classNameText(info.className);
         if (info.bodyOffset != 0) {
             text += ", body of " + std::to_string(info.bodyLength) + " bytes at " +
                     std::to_string(info.bodyOffset);

@@ -39,17 +39,6 @@ const char* articleAndKind(tKind kind) {
     }
 }
 
-std::string nameText(const std::string& className) {
-    for (const char c : className) {
-        if (c <= ' ' || c > '~') {
-            std::string quoted;
-            appendQuoted(quoted, className);
-            return quoted;
-        }
-    }
-    return className.empty() ? std::string("\"\"") : className;
-}
-
 const std::string kStatusTitle = "status";
 
 class tScanner {
@@ -116,7 +105,7 @@ private:
             text += label.name != nullptr ? std::string(label.name)
                                           : "[" + std::to_string(label.index) + "]";
             if (className != nullptr) {
-                text += " " + nameText(*className);
+                text += " " + classNameText(*className);
             }
         };
         for (const tSegment& segment : _path) {

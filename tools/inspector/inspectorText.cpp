@@ -216,6 +216,17 @@ void appendQuoted(std::string& out, std::string_view bytes) {
     out += '"';
 }
 
+std::string classNameText(const std::string& className) {
+    for (const char c : className) {
+        if (c <= ' ' || c > '~') {
+            std::string quoted;
+            appendQuoted(quoted, className);
+            return quoted;
+        }
+    }
+    return className.empty() ? std::string("\"\"") : className;
+}
+
 std::string valueText(const tNode& node) {
     std::string text;
     switch (node.kind) {
@@ -261,7 +272,7 @@ std::string valueText(const tNode& node) {
         break;
     }
     case tKind::kObject:
-        text = "object " + node.object->className;
+        text = "object " + classNameText(node.object->className);
         break;
     case tKind::kNull:
         text = "null object";

@@ -22,6 +22,10 @@ const char* codeName(std::int32_t code) noexcept;
 // The value type a variant attribute value's tag stands for ("i32", ...); null otherwise.
 const char* variantTagName(std::int32_t tag) noexcept;
 
+// Stores UTF-16 units in a node's text, and takes them out again.
+void setWideText(tNode& node, const char16_t* units, std::size_t count);
+std::u16string wideText(const tNode& node);
+
 void setGUID(tNode& node, const _GUID& guid);
 // {6B29FC40-CA47-1067-B31D-00DD010662DA}
 std::string guidText(const tNode& node);
@@ -34,6 +38,10 @@ double doubleOf(const tNode& node);
 void appendQuoted(std::string& out, std::u16string_view units);
 // A narrow string, each byte taken as the code point of the same number.
 void appendQuoted(std::string& out, std::string_view bytes);
+
+// A class name as read from a stream: as it is when it is printable ASCII without spaces,
+// else quoted and escaped.
+std::string classNameText(const std::string& className);
 
 // The value of a scalar node as the text tree shows it (a status code with its name, a
 // control element with the names of its codes, ...).
