@@ -1,6 +1,11 @@
-// Loads libbraxenu with dlopen, as a host process does, and checks the module's phases in
-// KEEL's package event log and the dependency version checks reported through DRAVIK.
+// Loads the library as a host process does (dlopen, or LoadLibrary on Windows), and checks the
+// module's phases in KEEL's package event log and the dependency version checks reported
+// through DRAVIK.
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -44,12 +49,23 @@ protected:
     void TearDown() override {
         keelSetPackageEventHook(nullptr);
         if (_library != nullptr) {
-            dlclose(_library);
+            unload();
         }
         keelSetInstalledVersionRange(kKeelCurrent, kKeelOldest);
         nVELKAN100::velkanSetInstalledVersionRange(kBrokerCurrent, kBrokerOldest);
         nDRAVIK100::dravikSetInstalledVersionRange(kBrokerCurrent, kBrokerOldest);
     }
+#if defined(_WIN32)
+    // The DLL lies beside the test program, where LoadLibrary looks first.
+    void load() {
+        _library = LoadLibraryA("braxenu.dll");
+        ASSERT_NE(_library, nullptr) << "LoadLibrary failed with " << GetLastError();
+    }
+    void unload() {
+        ASSERT_NE(FreeLibrary(static_cast<HMODULE>(_library)), 0);
+        _library = nullptr;
+    }
+#else
     void load() {
         _library = dlopen(BRAXEN_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(_library, nullptr) << dlerror();
@@ -58,6 +74,7 @@ protected:
         ASSERT_EQ(dlclose(_library), 0);
         _library = nullptr;
     }
+#endif
     static std::vector<std::int32_t> phases() {
         std::vector<std::int32_t> result;
         for (const tKeelPackageEvent& event : keelPackageEvents()) {
@@ -82,7 +99,8 @@ TEST_F(ModuleLoadTest, PhasesRunInOrderWithModuleNameAndBuildTag) {
     unload();
     EXPECT_EQ(phases(), (std::vector<std::int32_t>{0, 2, 3, 1}));
 
-    const std::regex tag(R"(1\.11\.0f0 \d{4}/\d\d/\d\d \d\d:\d\d:\d\d braxenu/[^/ ]+/[^/ ]+/[^/ ]+/[^/ ]+)");
+    const std::regex tag(
+        R"(1\.11\.0f0 \d{4}/\d\d/\d\d \d\d:\d\d:\d\d braxenu/[^/ ]+/[^/ ]+/[^/ ]+/[^/ ]+)");
     const std::vector<tKeelPackageEvent> events = keelPackageEvents();
     for (const tKeelPackageEvent& event : events) {
         EXPECT_EQ(event.moduleFileName, "braxenu.dll");
@@ -131,17 +149,23 @@ struct tMismatch {
 };
 
 const tMismatch kMismatches[] = {
-    {"KEEL too old", [] { keelSetInstalledVersionRange(tSSVersion(0x01000000), tSSVersion(0x01000000)); },
+    {"KEEL too old",
+     [] { keelSetInstalledVersionRange(tSSVersion(0x01000000), tSSVersion(0x01000000)); },
      "version check against dependency 'KEEL' failed with status = -50252. This component desires "
      "the range 2.0.0a9 - 2.4.0f0 however the installed KEEL supports the range 1.0.0d0 - 1.0.0d0"},
-    {"KEEL too new", [] { keelSetInstalledVersionRange(tSSVersion(0x0300C000), tSSVersion(0x0300C000)); },
+    {"KEEL too new",
+     [] { keelSetInstalledVersionRange(tSSVersion(0x0300C000), tSSVersion(0x0300C000)); },
      "version check against dependency 'KEEL' failed with status = -50253. This component desires "
      "the range 2.0.0a9 - 2.4.0f0 however the installed KEEL supports the range 3.0.0f0 - 3.0.0f0"},
     {"VELKAN too new",
-     [] { nVELKAN100::velkanSetInstalledVersionRange(tSSVersion(0x0200C000), tSSVersion(0x0200C000)); },
+     [] {
+         nVELKAN100::velkanSetInstalledVersionRange(tSSVersion(0x0200C000), tSSVersion(0x0200C000));
+     },
      "version check against dependency 'velkan' failed with status = -50253"},
     {"DRAVIK too old",
-     [] { nDRAVIK100::dravikSetInstalledVersionRange(tSSVersion(0x01500000), tSSVersion(0x01000000)); },
+     [] {
+         nDRAVIK100::dravikSetInstalledVersionRange(tSSVersion(0x01500000), tSSVersion(0x01000000));
+     },
      "version check against dependency 'dravik' failed with status = -50252"},
 };
 
@@ -176,9 +200,9 @@ TEST_F(ModuleLoadTest, EveryDependencyIsCheckedWhenAllMismatch) {
     kMismatches[2].install();
     kMismatches[3].install();
     load();
-    EXPECT_EQ(traceMessages(), (std::vector<std::string>{kMismatches[0].message,
-                                                          kMismatches[2].message,
-                                                          kMismatches[3].message}));
+    EXPECT_EQ(traceMessages(),
+              (std::vector<std::string>{kMismatches[0].message, kMismatches[2].message,
+                                        kMismatches[3].message}));
 }
 
 TEST_F(ModuleLoadTest, ACheckThatIsNotToBeReportedWritesNothing) {

@@ -1,8 +1,9 @@
 // Loads braxenu.dll with LoadLibrary and frees it, as a host process does, so the module runs
 // under the operating system's own DllMain notifications: KEEL's package event log gets phases
 // 0 and 2 at process attach and 3 then 1 at process detach, each with the module's file name,
-// its build tag, "ssMain" and the module's own phase handler; the registration records and
-// the kernel companion live from before the attach until after the detach.
+// this build's tag, "ssMain" and a phase handler that lies in the DLL; thread notifications
+// and further loads of the loaded DLL log nothing. moduleLoadTest checks the rest of the
+// module's load and unload on every platform.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,9 +11,7 @@
 #include <vector>
 
 #include "dllTesting.h"
-#include "keel/keelDeviceTesting.h"
 #include "keel/keelTesting.h"
-#include "velkan/velkanObject.h"
 #include "version.h"
 
 namespace {
@@ -27,31 +26,9 @@ std::vector<std::int32_t> phases() {
     return result;
 }
 
-bool classesRegistered() {
-    std::int32_t status = 0;
-    nVELKAN100::tClass::forName("nBRAXEN100::tGenericStatusDescription", status);
-    return status == 0;
-}
-
-// What the process held at each package event.
-struct tStateAtEvent {
-    bool registered;
-    std::uint32_t companionHandles;
-    friend bool operator==(const tStateAtEvent&, const tStateAtEvent&) = default;
-};
-std::vector<tStateAtEvent> gStates;
-
-void noteState(const tKeelPackageEvent&) {
-    gStates.push_back({classesRegistered(), keelCompanionLiveHandles()});
-}
-
 class ModuleDllTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        keelClearEventLogs();
-        gStates.clear();
-    }
-    void TearDown() override { keelSetPackageEventHook(nullptr); }
+    void SetUp() override { keelClearEventLogs(); }
 };
 
 TEST_F(ModuleDllTest, PhasesArriveInOrderWithTheModuleNameAndTheBuildTag) {
@@ -82,19 +59,6 @@ TEST_F(ModuleDllTest, PhasesArriveInOrderWithTheModuleNameAndTheBuildTag) {
     EXPECT_TRUE(keelEvents().empty()) << "no phase failed, so nothing is logged";
 }
 
-TEST_F(ModuleDllTest, StaticObjectsLiveFromBeforeTheAttachUntilAfterTheDetach) {
-    const std::uint32_t handles = keelCompanionLiveHandles();
-    keelSetPackageEventHook(noteState);
-    {
-        tLoadedDll dll("braxenu.dll");
-        ASSERT_NE(dll.get(), nullptr);
-    }
-    const tStateAtEvent loaded{true, handles + 1};
-    EXPECT_EQ(gStates, (std::vector<tStateAtEvent>{loaded, loaded, loaded, loaded}));
-    EXPECT_FALSE(classesRegistered()) << "the records outlived the freed DLL";
-    EXPECT_EQ(keelCompanionLiveHandles(), handles);
-}
-
 TEST_F(ModuleDllTest, ThreadNotificationsLogNoPhase) {
     tLoadedDll dll("braxenu.dll");
     ASSERT_NE(dll.get(), nullptr);
@@ -102,14 +66,6 @@ TEST_F(ModuleDllTest, ThreadNotificationsLogNoPhase) {
     windowsTesting::runOneThread();
     EXPECT_EQ(phases(), (std::vector<std::int32_t>{0, 2}));
     EXPECT_TRUE(keelEvents().empty());
-}
-
-TEST_F(ModuleDllTest, LoadsAgainAfterItWasFreed) {
-    for (int round = 0; round < 2; ++round) {
-        tLoadedDll dll("braxenu.dll");
-        ASSERT_NE(dll.get(), nullptr);
-    }
-    EXPECT_EQ(phases(), (std::vector<std::int32_t>{0, 2, 3, 1, 0, 2, 3, 1}));
 }
 
 // A second LoadLibrary only counts a reference: no notification, no phase.
