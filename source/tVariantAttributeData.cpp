@@ -103,6 +103,14 @@ template <class T> iCloneable* tVariantAttributeData<T>::clone(std::int32_t& sta
         return nullptr;
     }
     *copy = *this;
+    if constexpr (nSTL::tHasFailureRecord<T>) {
+        // A text that could not be copied would leave a clone that silently lost its value.
+        if (copy->_value.failed()) {
+            mergeStatus(status, kStatusOutOfMemory);
+            destroyWithLocalStatus(copy, status);
+            return nullptr;
+        }
+    }
     return copy;
 }
 

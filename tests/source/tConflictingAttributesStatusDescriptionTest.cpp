@@ -1038,7 +1038,7 @@ TEST_F(ConflictingAttributesTest, CopyAndCloneWithoutMemory) {
 // Disabled until tVariantAttributeData<wstring>::clone reports a string copy that failed:
 // today that clone comes back with an empty string and status 0, so the copy step cannot
 // tell that the value is missing and the copy claims to be complete.
-TEST_F(ConflictingAttributesTest, DISABLED_CopyAndCloneOfAWideStringValueWithoutMemory) {
+TEST_F(ConflictingAttributesTest, CopyAndCloneOfAWideStringValueWithoutMemory) {
     tDescription source;
     fillEveryKind(source);
     sweepCopies(source);

@@ -215,20 +215,20 @@ TYPED_TEST(VariantValueTest, CloneWithoutMemoryAnswersNullAndLeaksNothing) {
     EXPECT_EQ(leaks.leakedAllocations(), 0);
 }
 
-TEST(VariantValueCloneTest, WideStringWithoutMemoryForItsTextIsClonedEmpty) {
+TEST(VariantValueCloneTest, WideStringWithoutMemoryForItsTextIsNoClone) {
     tOwned<nSTL::wstring> source;
     source->initialize(nSTL::wstring(u"a text longer than any short-string buffer"));
     tKeelLeakCheck leaks;
-    std::int32_t status = 0;
-    // The first allocation is the new value, the second its text.
-    iCloneable* copy = keelRunFailingAt(2, [&] { return source->clone(status); });
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(status, 0);
-    {
-        tOwned<nSTL::wstring> clone(copy);
-        EXPECT_EQ(clone->getDataType(), 4);
-        EXPECT_TRUE(clone->getValue().empty());
-        EXPECT_EQ(*clone == *source, 0u);
+    struct tCase {
+        std::int32_t before;
+        std::int32_t after;
+    };
+    for (const tCase c : {tCase{0, kStatusOutOfMemory}, tCase{3, kStatusOutOfMemory}}) {
+        std::int32_t status = c.before;
+        // The first allocation is the new value, the second its text.
+        iCloneable* copy = keelRunFailingAt(2, [&] { return source->clone(status); });
+        EXPECT_EQ(copy, nullptr);
+        EXPECT_EQ(status, c.after);
     }
     EXPECT_EQ(leaks.leakedAllocations(), 0);
 }
