@@ -81,9 +81,9 @@ EXIT STATUS
         values)
 
 EXAMPLES
-    roundtrip_writer --out status.bin
-    braxen-inspect status.bin
-    braxen-inspect --walk --json < status.bin
+    roundtrip_writer --out statuses.bin
+    braxen-inspect statuses.bin
+    braxen-inspect --walk --json < statuses.bin
 )";
 
 bool allNull(const tScan& scan) {
