@@ -3,6 +3,8 @@
 // base's, with every allocation failure and forged counts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -374,6 +376,9 @@ struct tEqualityCase {
     std::int32_t codeA, codeB;
     std::uint32_t equal;
 };
+
+// GoogleTest prints a case by its name, not by its bytes (which include padding).
+void PrintTo(const tEqualityCase& c, std::ostream* out) { *out << c.name; }
 
 const tEqualityCase kEqualityCases[] = {
     {"sameDoubles", {1.0, 2.0}, {1.0, 2.0}, 0, 0, 1},
