@@ -27,7 +27,7 @@ def main(path):
         case, _, contender = name.rpartition("/")
         cases.setdefault(case, []).append(contender)
     print(f"{'case':44} {'peer':12} {'braxen':>12} {'peer':>12} {'ratio':>7}")
-    for case, contenders in cases.items():
+    for case, contenders in sorted(cases.items()):
         if "braxen" not in contenders:
             continue
         ours = times[f"{case}/braxen"]
