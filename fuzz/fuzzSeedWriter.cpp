@@ -29,6 +29,9 @@ namespace {
 fs::path gCorpus;
 int gWritten = 0;
 bool gFailed = false;
+// Every framed object and every status written, for the inspector's seeds.
+std::string gObjects;
+std::string gStatuses;
 
 void writeSeed(const std::string& target, const std::string& name, const void* bytes,
                std::size_t size) {
@@ -63,6 +66,7 @@ template <class T> void writeObjectSeeds(const std::string& variant, const T& ob
         std::int32_t status = 0;
         writer.writeObject(&object, status);
         writeSeed("readObjectFuzzer", name, writer, status);
+        gObjects.append(reinterpret_cast<const char*>(writer.data()), writer.size());
     }
     {
         nVELKAN100::tMemoryObjectWriter writer;
@@ -78,6 +82,7 @@ template <class T> void writeObjectSeeds(const std::string& variant, const T& ob
         std::int32_t status = 0;
         status2.writeExternal(writer, status);
         writeSeed("statusFuzzer", "with-" + name, writer, status);
+        gStatuses.append(reinterpret_cast<const char*>(writer.data()), writer.size());
     }
 }
 
@@ -150,6 +155,20 @@ void writeStatusSeeds() {
     write("warning-empty-location", warning);
 }
 
+// braxen-inspect's input: a byte that chooses the form (0 auto, 1 objects, 2 statuses), JSON
+// (4) and the formatter's walk (8), then the stream.
+void writeInspectorSeeds() {
+    const auto write = [](const char* name, std::uint8_t choice, const std::string& stream) {
+        const std::string input = std::string(1, static_cast<char>(choice)) + stream;
+        writeSeed("inspectorFuzzer", name, input.data(), input.size());
+    };
+    write("objects-auto", 0, gObjects);
+    write("objects-walk", 1 | 8, gObjects);
+    write("objects-json", 1 | 4, gObjects);
+    write("statuses-auto", 0, gStatuses);
+    write("statuses-json", 2 | 4, gStatuses);
+}
+
 void writeTextSeeds() {
     constexpr std::string_view texts[] = {
         "a  b\tc",
@@ -211,6 +230,7 @@ int main(int argc, char** argv) {
     }
     writeStatusSeeds();
     writeTextSeeds();
+    writeInspectorSeeds();
     writeDictionary();
 
     std::printf("%d seeds written to %s\n", gWritten, gCorpus.c_str());
