@@ -1,7 +1,7 @@
 // Arbitrary bytes for the readExternal of one class (BRAXEN_FUZZ_CLASS, an alias of
 // streamClasses.h), called on a fresh instance made by the class's factory. Whatever the
-// outcome the instance must still be cleared or copied, written and destroyed; when the read
-// succeeded it must survive a round trip.
+// outcome, read or failed, the instance must survive a round trip, clone, clear and be
+// destroyed.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,19 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t status = 0;
     object->readExternal(reader, status);
     budget.checkPeak();
-    if (status >= 0) {
-        expectNoFinding(checkBodyRoundTrip(*object));
-    } else {
-        // A failed read leaves contents that are unspecified but sound.
-        nVELKAN100::tMemoryObjectWriter writer;
-        std::int32_t writeStatus = 0;
-        object->writeExternal(writer, writeStatus);
-        std::int32_t cloneStatus = 0;
-        nVELKAN100::iCloneable* clone = object->clone(cloneStatus);
-        if (clone != nullptr) {
-            destroy(&clone->___ORBGetTObject());
-        }
-    }
+    // A failed read leaves contents that are unspecified but sound: they write, read back
+    // and compare like any others.
+    expectNoFinding(checkBodyRoundTrip(*object));
+    std::int32_t cloneStatus = 0;
+    nVELKAN100::iCloneable* clone = object->clone(cloneStatus);
+    check(clone != nullptr && cloneStatus == 0, "no clone");
+    destroy(&clone->___ORBGetTObject());
     checkClear(*object);
     destroy(object);
     return 0;
