@@ -20,7 +20,7 @@
 
 namespace nBRAXEN100 {
 
-template <class T> class tVariantAttributeData : public virtual iVariantData {
+template <class T> class BRAXEN_API tVariantAttributeData : public virtual iVariantData {
 public:
     // Tag -1; a scalar value is 0, a wide string empty.
     BRAXEN_HIDDEN tVariantAttributeData() noexcept = default;
@@ -122,12 +122,8 @@ template <class T> nVELKAN100::tObject& tVariantAttributeData<T>::___ORBGetTObje
 // The instantiations are the exported classes; their members marked BRAXEN_HIDDEN stay internal.
 // (The attribute belongs on the instantiation: a member's own attribute would not lift the
 // hidden visibility that the wide string's type gives the instantiation.)
-extern template class BRAXEN_API tVariantAttributeData<std::int32_t>;
-extern template class BRAXEN_API tVariantAttributeData<std::uint32_t>;
-extern template class BRAXEN_API tVariantAttributeData<std::uint64_t>;
-extern template class BRAXEN_API tVariantAttributeData<double>;
-extern template class BRAXEN_API tVariantAttributeData<nSTL::wstring>;
-
+// The records are declared before the instantiations, which would otherwise instantiate
+// them.
 template <>
 BRAXEN_API nVELKAN100::tClassImplementation
     tVariantAttributeData<std::int32_t>::___myClassImplementation;
@@ -142,5 +138,11 @@ BRAXEN_API nVELKAN100::tClassImplementation tVariantAttributeData<double>::___my
 template <>
 BRAXEN_API nVELKAN100::tClassImplementation
     tVariantAttributeData<nSTL::wstring>::___myClassImplementation;
+
+extern template class tVariantAttributeData<std::int32_t>;
+extern template class tVariantAttributeData<std::uint32_t>;
+extern template class tVariantAttributeData<std::uint64_t>;
+extern template class tVariantAttributeData<double>;
+extern template class tVariantAttributeData<nSTL::wstring>;
 
 } // namespace nBRAXEN100

@@ -13,6 +13,14 @@
 
 #include "keel/keelMemory.h"
 
+// The containers are types of the interfaces of the platform libraries and of the library,
+// so their type information is visible from every module (Windows needs nothing for that).
+#if defined(_WIN32)
+#define NSTL_VISIBLE
+#else
+#define NSTL_VISIBLE __attribute__((visibility("default")))
+#endif
+
 namespace nSTL {
 
 // Containers of this folder expose their failure record through failed(). When one of them
@@ -31,7 +39,7 @@ template <class T>
 inline constexpr bool kCopyCannotFail =
     std::is_nothrow_copy_constructible_v<T> && !tHasFailureRecord<T>;
 
-template <class T> class tAllocator {
+template <class T> class NSTL_VISIBLE tAllocator {
 public:
     using value_type = T;
     using is_always_equal = std::true_type;

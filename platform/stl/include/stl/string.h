@@ -18,7 +18,7 @@
 
 namespace nSTL {
 
-template <class C> class basic_string {
+template <class C> class NSTL_VISIBLE basic_string {
     using tImpl = std::basic_string<C, std::char_traits<C>, tAllocator<C>>;
 
 public:

@@ -22,7 +22,7 @@
 
 namespace nSTL {
 
-template <class T> class vector {
+template <class T> class NSTL_VISIBLE vector {
     using tImpl = std::vector<T, tAllocator<T>>;
 
 public:
