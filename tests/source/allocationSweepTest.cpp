@@ -290,6 +290,53 @@ TYPED_TEST(AllocationSweep, ReadObject) {
     });
 }
 
+// --- a failed description ---------------------------------------------------------------------
+
+// A filled description whose first append failed: its internal status holds an error with a
+// location, which copying and streaming must carry (and which reading must allocate again).
+template <class T> T* newFailed() {
+    T* description = newInstance<T>();
+    keelRunFailingAt(1, [&] { fill(*description); });
+    EXPECT_EQ(description->isValid(), 0u);
+    return description;
+}
+
+// Only the generic description's copy takes over a failed source's error; the others copy
+// nothing from a failed source.
+template <class T> constexpr bool kCopyTakesError = std::is_same_v<T, tGenericStatusDescription>;
+
+TYPED_TEST(AllocationSweep, OperationsOnAFailedDescription) {
+    using T = TypeParam;
+    if constexpr (kRecordsFailures<T>) {
+        // Made once, outside the sweep, whose runs must see only their own injected failure.
+        T* source = newFailed<T>();
+        const tMemoryObjectWriter bytes = written(*source);
+        sweep(this->name("copy construction from a failed one"), [&](std::uint64_t n) {
+            std::optional<T> copy;
+            failingAt(n, [&] { copy.emplace(*source); });
+            EXPECT_EQ(isFailed(*copy), kCopyTakesError<T>);
+            expectSound(*copy);
+        });
+        sweep(this->name("readExternal of a failed one"), [&](std::uint64_t n) {
+            T* target = newInstance<T>();
+            tMemoryObjectReader reader(bytes.data(), bytes.size());
+            std::int32_t status = 0;
+            const bool failed = failingAt(n, [&] { target->readExternal(reader, status); });
+            if (!failed) {
+                EXPECT_EQ(status, 0);
+            }
+            if (status == 0) {
+                // The error read back, with its location unless that was lost for memory.
+                EXPECT_TRUE(isFailed(*target));
+                EXPECT_TRUE(failed || sameBytes(written(*target), bytes));
+            }
+            expectSound(*target);
+            destroy(target);
+        });
+        destroy(source);
+    }
+}
+
 // --- setters ---------------------------------------------------------------------------------
 
 // An empty description, holding success or, read from a stream, a warning. The internal
