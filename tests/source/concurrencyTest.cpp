@@ -8,7 +8,7 @@
 // in tThreadedClasses (and a digest overload if it has getters of its own).
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -166,12 +166,17 @@ TYPED_TEST(ConstOperationsFromThreads, SeeWhatOneThreadSees) {
     }
 
     std::vector<tThreadFindings> findings(kThreads);
-    std::barrier start(kThreads);
+    // A start gate that spins: std::barrier's wait in mingw's libstdc++ 12 (no futex) misses a
+    // wake-up about once in 3000 rounds, which hangs the test under wine.
+    std::atomic<int> arrived{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             tThreadFindings& found = findings[t];
-            start.arrive_and_wait();
+            arrived.fetch_add(1);
+            while (arrived.load() < kThreads) {
+                std::this_thread::yield();
+            }
             for (int round = 0; round < kRounds; ++round) {
                 std::int32_t threadStatus = 0;
                 tMemoryObjectWriter writer;
