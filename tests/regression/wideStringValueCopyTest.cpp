@@ -1,8 +1,8 @@
 // A wide-string value whose text cannot be copied for lack of memory must not pass for a
 // complete copy. Found by the allocation sweep: the clone of a tVariantAttributeData<wstring>
-// answers success with an empty text when the copy of the text fails, and the copy step of
-// tConflictingAttributesStatusDescription (copy construction, assignment, clone) stores that
-// clone, so the copy stays valid but has lost the value.
+// answered success with an empty text when the copy of the text failed, and the copy step of
+// tConflictingAttributesStatusDescription (copy construction, assignment, clone) stored that
+// clone, so the copy stayed valid but had lost the value.
 //
 // Input: a description holding one pair with a wide-string value of more than 7 units (so
 // the text needs memory of its own), copied with the allocation of the clone's text failing:

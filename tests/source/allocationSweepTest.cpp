@@ -82,13 +82,6 @@ template <class T>
 constexpr bool kRecordsFailures = std::is_base_of_v<tGenericStatusDescription, T> ||
                                   std::is_same_v<T, tConflictingAttributesStatusDescription>;
 
-// Known fault, shown by tests/regression/wideStringValueCopyTest.cpp: the clone of a wide-string
-// value whose text cannot be copied answers success with an empty text, and the copy step of
-// this class keeps it, so such a copy stays valid with a value lost. Until that is mended the
-// copy steps of this class are checked for soundness and leaks only; drop it from here then.
-template <class T>
-constexpr bool kCopyMayLoseText = std::is_same_v<T, tConflictingAttributesStatusDescription>;
-
 template <class T> bool isFailed(const T& object) {
     if constexpr (kRecordsFailures<T>) {
         return object.isValid() == 0;
@@ -160,9 +153,7 @@ TYPED_TEST(AllocationSweep, CopyConstruction) {
             T* source = newFilled<T>();
             std::optional<T> copy;
             const bool failed = failingAt(n, [&] { copy.emplace(*source); });
-            if (!kCopyMayLoseText<T>) {
-                EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
-            }
+            EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
             if (!failed) {
                 EXPECT_TRUE(equalsWhereReflexive(*source, *copy));
             }
@@ -178,9 +169,7 @@ TYPED_TEST(AllocationSweep, Assignment) {
         T* source = newFilled<T>();
         T* target = newInstance<T>();
         const bool failed = failingAt(n, [&] { *target = *source; });
-        if (!kCopyMayLoseText<T>) {
-            EXPECT_EQ(isFailed(*target), failed && kRecordsFailures<T>);
-        }
+        EXPECT_EQ(isFailed(*target), failed && kRecordsFailures<T>);
         if (!failed) {
             EXPECT_TRUE(equalsWhereReflexive(*source, *target));
         }
@@ -199,15 +188,16 @@ TYPED_TEST(AllocationSweep, Clone) {
         const bool failed = failingAt(n, [&] { clone = source->clone(status); });
         T* copy = asExactly<T>(clone);
         if (clone == nullptr) {
-            // No memory for the object itself: the allocator's status, through the factory.
+            // No memory for the object or (a value) for its content: -50352.
             EXPECT_TRUE(failed);
             EXPECT_EQ(status, kStatusOutOfMemory);
         } else {
+            // A description records a failed copy in the clone; a value has no status, so
+            // a clone of it that lost memory must not be answered at all.
             ASSERT_NE(copy, nullptr);
+            EXPECT_TRUE(!failed || kRecordsFailures<T>);
             EXPECT_EQ(status, 0);
-            if (!kCopyMayLoseText<T>) {
-                EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
-            }
+            EXPECT_EQ(isFailed(*copy), failed && kRecordsFailures<T>);
             if (!failed) {
                 EXPECT_TRUE(equalsWhereReflexive(*source, *copy));
             }
