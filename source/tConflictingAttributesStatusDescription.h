@@ -88,7 +88,8 @@ protected:
     BRAXEN_HIDDEN void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
 
 private:
-    template <class T> void _setValue(std::int32_t attributeID, const T& value) noexcept;
+    template <class T>
+    BRAXEN_HIDDEN void _setValue(std::int32_t attributeID, const T& value) noexcept;
     // Stores a pair, first making room for `room` pairs in all; when the list cannot grow,
     // destroys the value and answers false. Either way the list's failure record is checked.
     BRAXEN_HIDDEN bool _appendPair(std::int32_t attributeID, iVariantData* value,

@@ -63,7 +63,8 @@ set(_forbidden
   "destroyByClass" "destroyWithLocalStatus" "classFactory" "classDeleter" "abstractClass"
   "convertNarrowToWideString" "_getKeelDeviceFromGuid" "_kernelCompanionLib" "_socketDispatch"
   "_loadKernelCompanion" "_unloadKernelCompanion" "_queryModuleFilePath"
-  "tConflictingAttributesStatusDescription::_copy"
+  "tConflictingAttributesStatusDescription::_copy" "tConflictingAttributesStatusDescription::_setValue"
+  "tConflictingAttributesStatusDescription::_appendPair" "tDeviceGUIDStatusDescription::_copy"
 )
 foreach(_type "int" "unsigned int" "unsigned long" "double" "nSTL::basic_string<char16_t> ")
   foreach(_member "::getClass(" "::staticGetClass(" "::___ORBGetTObject(")
