@@ -88,7 +88,11 @@ foreach(_line IN LISTS _lines)
   endforeach()
   # "<address> <type> <name>": every defined name belongs to the library's namespace.
   string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" _name "${_line}")
-  if(_name AND NOT _name MATCHES "nBRAXEN100::" AND NOT _name MATCHES "^_(init|fini|edata|end|_bss_start)$")
+  # Beside the library's own names: the linker's section markers, what a sanitizer build adds
+  # (__odr_asan...), and inline variables of the standard library's headers.
+  if(_name AND NOT _name MATCHES "nBRAXEN100::"
+     AND NOT _name MATCHES "^_(init|fini|edata|end|_bss_start)$"
+     AND NOT _name MATCHES "^__(odr_asan|asan|ubsan|sanitizer)" AND NOT _name MATCHES "^std::")
     string(APPEND _failures "foreign name exported: ${_line}\n")
   endif()
 endforeach()
