@@ -43,7 +43,7 @@ for target in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
   peak=$(sed -n 's/^KEEL peak: largest \([0-9]*\) bytes.*budget \([0-9]*%\).*/KEEL peak \1 B, \2 of budget/p' "$log" | tail -1)
-  summary+=("$(printf '%-52s %-7s %12s execs  %-18s %s' "$target" "$result" "${runs:-?}" "$coverage" "$peak")")
+  summary+=("$(printf '%-60s %-7s %10s execs  %-18s %s' "$target" "$result" "${runs:-?}" "$coverage" "$peak")")
 done
 
 printf '%s\n' "${summary[@]}"
