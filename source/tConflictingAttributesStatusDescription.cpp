@@ -182,9 +182,16 @@ bool tConflictingAttributesStatusDescription::_appendPair(std::int32_t attribute
                                                           std::size_t room) noexcept {
     const bool stored = _attributeData.reserve(room) &&
                         _attributeData.push_back(tAttributePair(attributeID, value));
-    if (!stored && value != nullptr) {
+    if (value != nullptr) {
         std::int32_t unreported = 0;
-        destroyWithLocalStatus(&value->___ORBGetTObject(), unreported);
+        if (stored) {
+            // Fill the value's cached class now, while this description is its only user:
+            // writeExternal, a const operation that may run on several threads at once, asks
+            // every value for its class.
+            value->___ORBGetTObject().getClass(unreported);
+        } else {
+            destroyWithLocalStatus(&value->___ORBGetTObject(), unreported);
+        }
     }
     _checkInternalSTLStatus();
     return stored;

@@ -149,10 +149,14 @@ TYPED_TEST_SUITE(ConstOperationsFromThreads, tThreadedClasses);
 
 TYPED_TEST(ConstOperationsFromThreads, SeeWhatOneThreadSees) {
     using T = TypeParam;
-    // The expected results come from a filled twin, so that the shared object itself is
-    // first touched by the threads.
+    // The expected results come from a filled twin, so that the shared object's values are
+    // first read by the threads.
     T* twin = newFilled<T>();
     T* shared = newFilled<T>();
+    // The first getClass fills the object's cached class, which writes into the object and so
+    // needs its single user; after that every const operation only reads it.
+    std::int32_t fillStatus = 0;
+    static_cast<const nVELKAN100::tObject&>(*shared).getClass(fillStatus);
     tMemoryObjectWriter body;
     tMemoryObjectWriter frame;
     std::int32_t status = 0;
