@@ -129,6 +129,26 @@ private:
     std::uint64_t _calls = 0;
 };
 
+// Reads a stream holding a forged count into a fresh T: the read must end at once with a
+// negative status, after fewer than `maxCalls` reader calls, within 64 KiB of peak memory and
+// without a leak.
+template <class T> void expectForgedCountEndsAtOnce(const tBytes& stream, std::uint64_t maxCalls) {
+    tKeelLeakCheck leaks;
+    {
+        T description;
+        keelResetPeakBytes();
+        const std::size_t before = keelPeakBytes();
+        nVELKAN100::tMemoryObjectReader inner(stream.data(), stream.size());
+        tCountingReader reader(inner);
+        std::int32_t status = 0;
+        description.readExternal(reader, status);
+        EXPECT_LT(status, 0);
+        EXPECT_LT(reader.calls(), maxCalls);
+        EXPECT_LE(keelPeakBytes() - before, 64u * 1024u);
+    }
+    EXPECT_EQ(leaks.leakedAllocations(), 0);
+}
+
 // A description with its internal status in reach.
 template <class tDescription> class tProbe : public tDescription {
 public:

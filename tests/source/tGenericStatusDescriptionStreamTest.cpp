@@ -332,20 +332,7 @@ TEST_P(ForgedCountTest, EndsAtOnceWithoutReservingOrIdleReads) {
     }
     const tBytes stream = builder.get();
 
-    tKeelLeakCheck leaks;
-    {
-        tDescription d;
-        keelResetPeakBytes();
-        const std::size_t before = keelPeakBytes();
-        tMemoryObjectReader inner(stream.data(), stream.size());
-        tCountingReader reader(inner);
-        std::int32_t status = 0;
-        d.readExternal(reader, status);
-        EXPECT_LT(status, 0);
-        EXPECT_LT(reader.calls(), 64u);
-        EXPECT_LE(keelPeakBytes() - before, 64u * 1024u);
-    }
-    EXPECT_EQ(leaks.leakedAllocations(), 0);
+    expectForgedCountEndsAtOnce<tDescription>(stream, 64);
 }
 
 TEST(StreamReadTest, ALargeValidStreamReadsCompletely) {

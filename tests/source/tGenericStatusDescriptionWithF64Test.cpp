@@ -378,7 +378,9 @@ struct tEqualityCase {
 };
 
 // GoogleTest prints a case by its name, not by its bytes (which include padding).
-void PrintTo(const tEqualityCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const tEqualityCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const tEqualityCase kEqualityCases[] = {
     {"sameDoubles", {1.0, 2.0}, {1.0, 2.0}, 0, 0, 1},
@@ -496,20 +498,7 @@ TEST(F64StreamTest, NegativeStatusOnEntryDoesNothing) {
 TEST(F64StreamTest, AForgedCountEndsAtOnce) {
     const tBytes stream = tByteBuilder().u32(0xFFFFFFFFu).u64(1).u32(0).get();
     ASSERT_EQ(stream.size(), 16u);
-    tKeelLeakCheck leaks;
-    {
-        tF64 d;
-        keelResetPeakBytes();
-        const std::size_t before = keelPeakBytes();
-        tMemoryObjectReader inner(stream.data(), stream.size());
-        tCountingReader reader(inner);
-        std::int32_t status = 0;
-        d.readExternal(reader, status);
-        EXPECT_LT(status, 0);
-        EXPECT_LT(reader.calls(), 16u);
-        EXPECT_LE(keelPeakBytes() - before, 64u * 1024u);
-    }
-    EXPECT_EQ(leaks.leakedAllocations(), 0);
+    expectForgedCountEndsAtOnce<tF64>(stream, 16);
 }
 
 // A failure to store the doubles stays in the internal status, although the base part then
