@@ -38,9 +38,11 @@ std::vector<std::string>& haltTexts() {
 }
 
 bool injectedFailure(std::uint64_t call, std::size_t size) {
+    // Plain loads first: the exchange that claims a one-off failure is made only for its call.
     std::uint64_t at = call;
-    if (gFailAt.compare_exchange_strong(at, kNever) || call >= gFailFrom.load() ||
-        size > gFailAbove.load()) {
+    if ((gFailAt.load(std::memory_order_relaxed) == call &&
+         gFailAt.compare_exchange_strong(at, kNever)) ||
+        call >= gFailFrom.load() || size > gFailAbove.load()) {
         ++gInjected;
         return true;
     }

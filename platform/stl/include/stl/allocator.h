@@ -62,6 +62,17 @@ public:
 
     void deallocate(T* memory, std::size_t) noexcept { _memDelete(memory); }
 
+    friend bool operator==(const tAllocator&, const tAllocator&) noexcept { return true; }
+};
+
+// The allocator of containers whose elements have a failure record of their own: it adds the
+// construct hook. Elements without a record use tAllocator, whose constructions cannot fail
+// that way, so the container may relocate them in bulk when it grows.
+template <class T> class NSTL_VISIBLE tCheckingAllocator : public tAllocator<T> {
+public:
+    tCheckingAllocator() noexcept = default;
+    template <class U> tCheckingAllocator(const tCheckingAllocator<U>&) noexcept {}
+
     // A move needs no memory and carries the source's record, which must not fail the move:
     // the container moves its elements when it grows, and that step may not throw.
     template <class U, class... Args> void construct(U* place, Args&&... args) {
@@ -75,8 +86,10 @@ public:
             }
         }
     }
-
-    friend bool operator==(const tAllocator&, const tAllocator&) noexcept { return true; }
 };
+
+template <class T>
+using tAllocatorFor =
+    std::conditional_t<tHasFailureRecord<T>, tCheckingAllocator<T>, tAllocator<T>>;
 
 } // namespace nSTL

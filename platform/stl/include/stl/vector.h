@@ -23,7 +23,7 @@
 namespace nSTL {
 
 template <class T> class NSTL_VISIBLE vector {
-    using tImpl = std::vector<T, tAllocator<T>>;
+    using tImpl = std::vector<T, tAllocatorFor<T>>;
 
 public:
     using value_type = T;
