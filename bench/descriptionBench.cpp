@@ -86,7 +86,7 @@ _GUID guidOf(std::size_t i) {
     return g;
 }
 
-const char16_t* const kShortText = u"ai0:7";
+const char16_t* const kShortText = u"ch0:7";
 
 // n values of five kinds in turn, one setter call each.
 void buildMixed(tGenericStatusDescription& d, std::size_t n) {

@@ -36,10 +36,10 @@ void expect(bool ok, const char* what) {
 // [guide:vocabulary]
 // The driver's own vocabulary: attribute IDs and the usage types its message formatter knows.
 // The description stores any usage type unchanged; only 43 and 83 are the library's own.
-constexpr std::int32_t kAttributeSampleRate = 1250;
-constexpr std::int32_t kAttributeTerminalConfig = 1097;
-constexpr std::int32_t kTerminalConfigDifferential = 10106;
-constexpr std::int32_t kAttributePhysicalChannel = 6136;
+constexpr std::int32_t kAttributeSampleRate = 501;
+constexpr std::int32_t kAttributeInputMode = 502;
+constexpr std::int32_t kInputModeDifferential = 601;
+constexpr std::int32_t kAttributePhysicalChannel = 506;
 constexpr tUsageType kUsageTypeChannelName = static_cast<tUsageType>(1001);
 constexpr tUsageType kUsageTypeMinimum = static_cast<tUsageType>(1002);
 constexpr tUsageType kUsageTypeMaximum = static_cast<tUsageType>(1003);
@@ -47,7 +47,7 @@ constexpr tUsageType kUsageTypeDevice = static_cast<tUsageType>(1004);
 constexpr tUsageType kUsageTypeSuggestion = static_cast<tUsageType>(1005);
 
 // The driver's status code for "the value is out of range".
-constexpr std::int32_t kStatusValueOutOfRange = -200077;
+constexpr std::int32_t kStatusValueOutOfRange = -71010;
 // [guide:end]
 
 const _GUID kDeviceGuid = {
@@ -60,7 +60,7 @@ void describeSampleRateOutOfRange(tGenericStatusDescription& description) {
     description.set(kUsageTypeMinimum, std::uint32_t{1000});
     description.set(kUsageTypeMaximum, std::uint32_t{100000});
     // Tab and line feed are stored as spaces.
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai0\tRSE"));
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch0	ref"));
     description.set(kUsageTypeDevice, nVELKAN100::tGUID(kDeviceGuid));
     // A usage type without values: {1005, -1, 0}.
     description.set(kUsageTypeSuggestion);
@@ -73,7 +73,7 @@ void describeRangeInVolts(tGenericStatusDescriptionWithF64& description) {
     description.set(kUsageTypeMinimum, nSTL::vector<double>{-10.0, -5.0});
     description.set(kUsageTypeMaximum, nSTL::vector<double>{10.0, 5.0});
     // Everything the generic description takes works here too.
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai1"));
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch1"));
 }
 // [guide:end]
 
@@ -81,8 +81,8 @@ void describeRangeInVolts(tGenericStatusDescriptionWithF64& description) {
 void describeConflict(tConflictingAttributesStatusDescription& description) {
     // One pair per attribute, in the order given; the value's type picks its variant class.
     description.set(kAttributeSampleRate, 250000.0);
-    description.set(kAttributeTerminalConfig, std::int32_t{kTerminalConfigDifferential});
-    description.set(kAttributePhysicalChannel, nSTL::wstring(u"Dev1/ai0"));
+    description.set(kAttributeInputMode, std::int32_t{kInputModeDifferential});
+    description.set(kAttributePhysicalChannel, nSTL::wstring(u"devA/ch0"));
 }
 // [guide:end]
 
@@ -382,8 +382,8 @@ int main() {
     expect(carried != nullptr && formatMessage(*carried, nSTL::vector<double>{}, message),
            "the description read back is walked");
     std::printf("generic: %s\n", message.c_str());
-    expect(message == "attribute 1250 = 250000; usage 1002: 1000; usage 1003: 100000; usage "
-                      "1001: \"Dev1/ai0 RSE\"; usage 1004: {6B29FC40-CA47-1067-B31D-00DD010662DA}; "
+    expect(message == "attribute 501 = 250000; usage 1002: 1000; usage 1003: 100000; usage "
+                      "1001: \"devA/ch0 ref\"; usage 1004: {6B29FC40-CA47-1067-B31D-00DD010662DA}; "
                       "usage 1005:",
            "the generic message");
 
@@ -417,8 +417,8 @@ int main() {
     expect(formatMessage(volts, volts.getF64Vector(), voltsMessage),
            "the F64 description is walked");
     std::printf("with F64: %s\n", voltsMessage.c_str());
-    expect(voltsMessage == "attribute 1250 = 12.500000; usage 1002: -10.000000 -5.000000; usage "
-                           "1003: 10.000000 5.000000; usage 1001: \"Dev1/ai1\"",
+    expect(voltsMessage == "attribute 501 = 12.500000; usage 1002: -10.000000 -5.000000; usage "
+                           "1003: 10.000000 5.000000; usage 1001: \"devA/ch1\"",
            "the F64 message");
 
     tConflictingAttributesStatusDescription conflict;
@@ -426,7 +426,7 @@ int main() {
     expect(conflict.isValid() == 1, "the conflicting-attributes description is valid");
     const std::string conflictText = formatConflict(conflict);
     std::printf("conflicting: %s\n", conflictText.c_str());
-    expect(conflictText == "1250=250000.000000, 1097=10106, 6136=\"Dev1/ai0\"",
+    expect(conflictText == "501=250000.000000, 502=601, 506=\"devA/ch0\"",
            "the conflicting pairs");
 
     const tDeviceGUIDStatusDescription device = describeDevice();

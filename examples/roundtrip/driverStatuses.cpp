@@ -14,14 +14,14 @@ void describeSampleRateOutOfRange(tGenericStatusDescription& description) {
     description.set(kUsageTypeMinimum, std::uint32_t{100});
     description.set(kUsageTypeMaximum, std::uint32_t{2000000});
     // The channel, as the user typed it (the tab is stored as a space).
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai0\tDev1/ai1"));
-    description.set(kUsageTypeDevice, nSTL::string("Dev1"));
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch0\tdevA/ch1"));
+    description.set(kUsageTypeDevice, nSTL::string("devA"));
     // An enumerated attribute's value, and the values that would have worked.
-    description.setAttributeAndCorrespondingValue(kAttributeTerminalConfig,
-                                                  kTerminalConfigDifferential);
+    description.setAttributeAndCorrespondingValue(kAttributeInputMode,
+                                                  kInputModeDifferential);
     description.setWithEnumAttrValue(
-        kUsageTypeSupportedValues, kAttributeTerminalConfig,
-        nSTL::vector<std::int32_t>{kTerminalConfigSingleEnded, kTerminalConfigDifferential});
+        kUsageTypeSupportedValues, kAttributeInputMode,
+        nSTL::vector<std::int32_t>{kInputModeReferenced, kInputModeDifferential});
     description.set(kUsageTypeSuggestion,
                     nSTL::wstring(u"Lower the sample rate,\nor read fewer channels."));
 }
@@ -30,13 +30,13 @@ void describeVoltageClipped(tGenericStatusDescriptionWithF64& description) {
     description.setAttributeAndCorrespondingValue(kAttributeMaximumVoltage, 12.5);
     description.set(kUsageTypeMaximum, 10.0);
     description.set(kUsageTypeRangeEnd, nSTL::vector<double>{-10.0, 10.0});
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai3"));
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch3"));
 }
 
 void describeConflictingRange(tConflictingAttributesStatusDescription& description) {
     description.set(kAttributeMinimumVoltage, 5.0);
     description.set(kAttributeMaximumVoltage, -5.0);
-    description.set(kAttributeChannelName, nSTL::wstring(u"Dev1/ai2"));
+    description.set(kAttributeChannelName, nSTL::wstring(u"devA/ch2"));
 }
 
 void describeMissingDevice(tDeviceGUIDStatusDescription& description) {

@@ -17,13 +17,13 @@ namespace nRoundtrip {
 using nBRAXEN100::tUsageType;
 
 // Attribute IDs and values of the driver's attributes.
-inline constexpr std::int32_t kAttributeSampleRate = 1250;
-inline constexpr std::int32_t kAttributeTerminalConfig = 1097;
-inline constexpr std::int32_t kAttributeMaximumVoltage = 1126;
-inline constexpr std::int32_t kAttributeMinimumVoltage = 1127;
-inline constexpr std::int32_t kAttributeChannelName = 1120;
-inline constexpr std::int32_t kTerminalConfigDifferential = 10106;
-inline constexpr std::int32_t kTerminalConfigSingleEnded = 10083;
+inline constexpr std::int32_t kAttributeSampleRate = 501;
+inline constexpr std::int32_t kAttributeInputMode = 502;
+inline constexpr std::int32_t kAttributeMaximumVoltage = 503;
+inline constexpr std::int32_t kAttributeMinimumVoltage = 504;
+inline constexpr std::int32_t kAttributeChannelName = 505;
+inline constexpr std::int32_t kInputModeDifferential = 601;
+inline constexpr std::int32_t kInputModeReferenced = 602;
 
 // Usage types that the driver's message formatter knows (43 and 83 are the library's own).
 inline constexpr tUsageType kUsageTypeMinimum = static_cast<tUsageType>(1002);
@@ -35,10 +35,10 @@ inline constexpr tUsageType kUsageTypeSupportedValues = static_cast<tUsageType>(
 inline constexpr tUsageType kUsageTypeRangeEnd = static_cast<tUsageType>(1007);
 
 // The driver's status codes.
-inline constexpr std::int32_t kStatusValueOutOfRange = -200077;
-inline constexpr std::int32_t kStatusVoltageClipped = 200015;
-inline constexpr std::int32_t kStatusAttributesConflict = -200609;
-inline constexpr std::int32_t kStatusDeviceNotFound = -200220;
+inline constexpr std::int32_t kStatusValueOutOfRange = -71010;
+inline constexpr std::int32_t kStatusVoltageClipped = 71020;
+inline constexpr std::int32_t kStatusAttributesConflict = -71030;
+inline constexpr std::int32_t kStatusDeviceNotFound = -71040;
 
 // The component name the driver's statuses carry.
 inline constexpr const char* kDriverComponent = "exampleDriver";

@@ -29,16 +29,16 @@ constexpr tName kUsageLabels[] = {
 };
 
 constexpr tName kAttributeNames[] = {
-    {kAttributeSampleRate, "Sample Clock Rate"},
-    {kAttributeTerminalConfig, "Terminal Configuration"},
+    {kAttributeSampleRate, "Sampling Rate"},
+    {kAttributeInputMode, "Input Mode"},
     {kAttributeMaximumVoltage, "Maximum Value"},
     {kAttributeMinimumVoltage, "Minimum Value"},
     {kAttributeChannelName, "Physical Channel"},
 };
 
 constexpr tName kEnumValueNames[] = {
-    {kTerminalConfigDifferential, "Differential"},
-    {kTerminalConfigSingleEnded, "Single-Ended"},
+    {kInputModeDifferential, "Differential"},
+    {kInputModeReferenced, "Referenced"},
 };
 
 template <std::size_t N>

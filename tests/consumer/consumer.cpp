@@ -22,8 +22,8 @@ namespace {
 using nBRAXEN100::tGenericStatusDescription;
 using nBRAXEN100::tUsageType;
 
-constexpr std::int32_t kStatusCode = -200077;
-constexpr std::int32_t kAttributeSampleRate = 1250;
+constexpr std::int32_t kStatusCode = -71010;
+constexpr std::int32_t kAttributeSampleRate = 501;
 constexpr tUsageType kUsageTypeChannelName = static_cast<tUsageType>(1001);
 constexpr tUsageType kUsageTypeDevice = static_cast<tUsageType>(1002);
 constexpr tUsageType kUsageTypeLimits = static_cast<tUsageType>(1003);
@@ -63,7 +63,7 @@ void checkVersion(const char* expected) {
 
 void buildDescription(tGenericStatusDescription& description) {
     description.setAttributeAndCorrespondingValue(kAttributeSampleRate, std::uint32_t{250000});
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"Dev1/ai0\tdiff"));
+    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch0\tdiff"));
     description.set(kUsageTypeDevice,
                     nVELKAN100::tGUID(_GUID{
                         0x6b29fc40, 0xca47, 0x1067, {0xb3, 0x1d, 0, 0xdd, 1, 6, 0x62, 0xda}}));
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     check(description.isValid() == 1, "the description is valid");
     check(description.getUsageAndDataTypeVector().size() == 6, "six control elements");
     check(description.getWideStringVector().size() == 1 &&
-              description.getWideStringVector()[0] == u"Dev1/ai0 diff",
+              description.getWideStringVector()[0] == u"devA/ch0 diff",
           "the tab is stored as a space");
 
     // The status keeps a clone of the description.
