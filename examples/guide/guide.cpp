@@ -426,8 +426,7 @@ int main() {
     expect(conflict.isValid() == 1, "the conflicting-attributes description is valid");
     const std::string conflictText = formatConflict(conflict);
     std::printf("conflicting: %s\n", conflictText.c_str());
-    expect(conflictText == "501=250000.000000, 502=601, 506=\"devA/ch0\"",
-           "the conflicting pairs");
+    expect(conflictText == "501=250000.000000, 502=601, 506=\"devA/ch0\"", "the conflicting pairs");
 
     const tDeviceGUIDStatusDescription device = describeDevice();
     tDeviceGUIDStatusDescription deviceRead;

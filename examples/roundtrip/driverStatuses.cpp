@@ -17,8 +17,7 @@ void describeSampleRateOutOfRange(tGenericStatusDescription& description) {
     description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch0\tdevA/ch1"));
     description.set(kUsageTypeDevice, nSTL::string("devA"));
     // An enumerated attribute's value, and the values that would have worked.
-    description.setAttributeAndCorrespondingValue(kAttributeInputMode,
-                                                  kInputModeDifferential);
+    description.setAttributeAndCorrespondingValue(kAttributeInputMode, kInputModeDifferential);
     description.setWithEnumAttrValue(
         kUsageTypeSupportedValues, kAttributeInputMode,
         nSTL::vector<std::int32_t>{kInputModeReferenced, kInputModeDifferential});

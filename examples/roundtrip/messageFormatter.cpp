@@ -29,10 +29,8 @@ constexpr tName kUsageLabels[] = {
 };
 
 constexpr tName kAttributeNames[] = {
-    {kAttributeSampleRate, "Sampling Rate"},
-    {kAttributeInputMode, "Input Mode"},
-    {kAttributeMaximumVoltage, "Maximum Value"},
-    {kAttributeMinimumVoltage, "Minimum Value"},
+    {kAttributeSampleRate, "Sampling Rate"},     {kAttributeInputMode, "Input Mode"},
+    {kAttributeMaximumVoltage, "Maximum Value"}, {kAttributeMinimumVoltage, "Minimum Value"},
     {kAttributeChannelName, "Physical Channel"},
 };
 
