@@ -1,7 +1,6 @@
 #include "tConflictingAttributesStatusDescription.h"
 
-#include <algorithm>
-
+#include "descriptionStreaming.h"
 #include "tVariantAttributeData.h"
 
 namespace nBRAXEN100 {
@@ -303,11 +302,8 @@ void tConflictingAttributesStatusDescription::readExternal(iObjectReader& reader
             break;
         }
         iVariantData* value = flag == 1 ? readValue(reader, status) : nullptr;
-        const std::size_t size = _attributeData.size();
-        std::size_t room = 0;
-        if (size == _attributeData.capacity()) {
-            room = size + std::min<std::size_t>(count - size, std::max(size, kReadGrowthStep));
-        }
+        const std::size_t room = readAheadCapacity(_attributeData.size(), _attributeData.capacity(),
+                                                   count - i, kReadGrowthStep);
         if (!_appendPair(attributeID, value, room)) {
             mergeStatus(status, kStatusOutOfMemory);
         }

@@ -1,6 +1,7 @@
 #include "tGenericStatusDescription.h"
 
 #include "_utilities.h"
+#include "descriptionStreaming.h"
 
 namespace nBRAXEN100 {
 

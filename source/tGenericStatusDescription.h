@@ -55,55 +55,6 @@ struct _tUsageAndDataType {
     friend bool operator==(const _tUsageAndDataType&, const _tUsageAndDataType&) = default;
 };
 
-// --- stream steps shared by the descriptions ---------------------------------------------------
-
-// Writes a vector as its element count (writeU32) followed by each element through writeOne.
-template <class Value, class WriteOne>
-void writeCounted(nVELKAN100::iObjectWriter& writer, const nSTL::vector<Value>& values,
-                  std::int32_t& status, WriteOne&& writeOne) {
-    writer.writeU32(static_cast<std::uint32_t>(values.size()), status);
-    for (const Value& value : values) {
-        writeOne(value);
-    }
-}
-
-// How far a vector being read reserves room ahead of the values that actually arrived.
-inline constexpr std::size_t kReadAheadBytes = 32768;
-
-// Appends a value read from a stream that announced `announced` more values (this one
-// included). The room reserved ahead is at most the larger of kReadAheadBytes and what has
-// already arrived, so a forged count costs no more memory than the stream really delivers.
-template <class Value>
-bool appendAnnounced(nSTL::vector<Value>& values, Value&& value, std::size_t announced) {
-    if (values.size() == values.capacity()) {
-        constexpr std::size_t step = std::max<std::size_t>(1, kReadAheadBytes / sizeof(Value));
-        const std::size_t ahead = std::min(announced, std::max(step, values.size()));
-        if (!values.reserve(values.size() + ahead)) {
-            return false;
-        }
-    }
-    return values.push_back(std::move(value));
-}
-
-// Reads a vector written by writeCounted: its count (readU32), then each element through
-// readOne, replacing the vector's contents. The count is not trusted: the vector grows as the
-// elements arrive, and the loop ends as soon as the status is negative. After an allocation
-// failure (the vector's failure record is set) the remaining elements are still read, so that
-// the fields after them stay in place, but no more are stored.
-template <class Value, class ReadOne>
-void readCounted(nVELKAN100::iObjectReader& reader, nSTL::vector<Value>& values,
-                 std::int32_t& status, ReadOne&& readOne) {
-    const std::uint32_t count = reader.readU32(status);
-    values.clear();
-    bool storing = true;
-    for (std::uint32_t i = 0; i < count && status >= 0; ++i) {
-        Value value = readOne();
-        if (status >= 0 && storing) {
-            storing = appendAnnounced(values, std::move(value), count - i);
-        }
-    }
-}
-
 class BRAXEN_API tGenericStatusDescription : public nDRAVIK100::iStatus2Description {
 public:
     // Empties every vector (keeping their storage and failure records) and resets the internal

@@ -1,5 +1,6 @@
 #include "tGenericStatusDescriptionWithF64.h"
 
+#include "descriptionStreaming.h"
 namespace nBRAXEN100 {
 
 using nDRAVIK100::iStatus2Description;
