@@ -1,6 +1,14 @@
-// The library's export macro: what it marks is the library's interface; everything else is
-// hidden. BRAXEN_HIDDEN keeps a member of an exported class internal where the platform
-// allows it (on Windows every member of an exported class is exported).
+// The library's export macros: what they mark is the library's interface; everything else is
+// hidden.
+//
+// BRAXEN_API exports a function, or a class with all of its members.
+//
+// A class with internal members is marked BRAXEN_CLASS_API; each of its exported members is
+// marked BRAXEN_MEMBER_API and each internal one BRAXEN_HIDDEN. On ELF the class attribute
+// exports the class and the hidden members stay internal. On PE every member of an exported
+// class would be exported, so there the members are exported one by one and the class's own
+// tables (virtual table, VTT, type information and the virtual thunks of its exported
+// members) through the module-definition file package/windows/braxenu.def.
 #pragma once
 
 #if defined(_WIN32)
@@ -10,7 +18,11 @@
 #define BRAXEN_API __declspec(dllimport)
 #endif
 #define BRAXEN_HIDDEN
+#define BRAXEN_CLASS_API
+#define BRAXEN_MEMBER_API BRAXEN_API
 #else
 #define BRAXEN_API __attribute__((visibility("default")))
 #define BRAXEN_HIDDEN __attribute__((visibility("hidden")))
+#define BRAXEN_CLASS_API BRAXEN_API
+#define BRAXEN_MEMBER_API
 #endif

@@ -32,8 +32,8 @@ const void* castToOwnOrAlso(const T* object, tClassIdentity id, bool& matched) n
         return object;
     }
     const void* answer = nullptr;
-    matched = (... || (id == &Also::___classID &&
-                       (answer = static_cast<const Also*>(object), true)));
+    matched =
+        (... || (id == &Also::___classID && (answer = static_cast<const Also*>(object), true)));
     return answer;
 }
 
@@ -53,8 +53,7 @@ void destroyWithLocalStatus(tObject* object, std::int32_t& status) noexcept;
 // Makes a new instance of class T through `objectClass` and answers it cast to T. When there
 // is no instance or it is not a T, the status becomes kStatusWrongClass unless it is already
 // negative, the instance (if any) is destroyed with a local status, and null is answered.
-template <class T>
-T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
+template <class T> T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
     tObject* object = objectClass.newInstance(status);
     T* instance = nullptr;
     if (status >= 0) {
@@ -73,8 +72,7 @@ T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
 
 // The factory of every concrete class: memory from the class's allocation function (flags 0,
 // the factory's status), a default-constructed complete object, its tObject part.
-template <class T>
-tObject* classFactory(std::int32_t& status) noexcept {
+template <class T> tObject* classFactory(std::int32_t& status) noexcept {
     if (status < 0) {
         return nullptr;
     }
@@ -93,47 +91,51 @@ void abstractClassDeleter(tObject* object, std::int32_t& status) noexcept;
 } // namespace nBRAXEN100
 
 // Declares the class identity members of a registered class, in its class body.
-#define BRAXEN_DECLARE_CLASS_IDENTITY(tClassName)                                              \
-public:                                                                                        \
-    static void* ___classID;                                                                   \
-    static nVELKAN100::tClassImplementation ___myClassImplementation;                          \
-    static const nVELKAN100::tClass staticGetClass(std::int32_t& status);                      \
-    const nVELKAN100::tClass getClass(std::int32_t& status) const override;                    \
-    void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;                        \
-    const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;            \
-    nVELKAN100::tObject& ___ORBGetTObject() override;                                          \
-                                                                                               \
-protected:                                                                                     \
-    static void* ___CPPKRLCast(tClassName* object, nVELKAN100::tClassIdentity id);             \
-    static const void* ___CPPKRLCast(const tClassName* object, nVELKAN100::tClassIdentity id); \
-                                                                                               \
+#define BRAXEN_DECLARE_CLASS_IDENTITY(tClassName)                                                  \
+public:                                                                                            \
+    BRAXEN_MEMBER_API static void* ___classID;                                                     \
+    BRAXEN_MEMBER_API static nVELKAN100::tClassImplementation ___myClassImplementation;            \
+    BRAXEN_MEMBER_API static const nVELKAN100::tClass staticGetClass(std::int32_t& status);        \
+    BRAXEN_MEMBER_API const nVELKAN100::tClass getClass(std::int32_t& status) const override;      \
+    BRAXEN_MEMBER_API void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;          \
+    BRAXEN_MEMBER_API const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id)              \
+        const override;                                                                            \
+    BRAXEN_MEMBER_API nVELKAN100::tObject& ___ORBGetTObject() override;                            \
+                                                                                                   \
+protected:                                                                                         \
+    BRAXEN_MEMBER_API static void* ___CPPKRLCast(tClassName* object,                               \
+                                                 nVELKAN100::tClassIdentity id);                   \
+    BRAXEN_MEMBER_API static const void* ___CPPKRLCast(const tClassName* object,                   \
+                                                       nVELKAN100::tClassIdentity id);             \
+                                                                                                   \
 public:
 
 // Defines the members declared above. Identities other than the class's own and those of
 // the classes listed after tPassTo go on to tPassTo's cast, from the object's tPassTo part.
-#define BRAXEN_DEFINE_CLASS_IDENTITY(tClassName, tPassTo, ...)                                 \
-    void* tClassName::___classID = &tClassName::___classID;                                    \
-    const nVELKAN100::tClass tClassName::staticGetClass(std::int32_t&) {                       \
-        return nVELKAN100::tClass(&___myClassImplementation);                                  \
-    }                                                                                          \
-    const nVELKAN100::tClass tClassName::getClass(std::int32_t& status) const {                \
-        return ::nBRAXEN100::cachedClass(*this, ___myClassImplementation, status);             \
-    }                                                                                          \
-    const void* tClassName::___CPPKRLCast(const tClassName* object,                            \
-                                          nVELKAN100::tClassIdentity id) {                     \
-        bool matched;                                                                          \
-        const void* answer = ::nBRAXEN100::castToOwnOrAlso<tClassName __VA_OPT__(, )           \
-                                                               __VA_ARGS__>(object, id,        \
-                                                                            matched);          \
+#define BRAXEN_DEFINE_CLASS_IDENTITY(tClassName, tPassTo, ...)                                     \
+    void* tClassName::___classID = &tClassName::___classID;                                        \
+    const nVELKAN100::tClass tClassName::staticGetClass(std::int32_t&) {                           \
+        return nVELKAN100::tClass(&___myClassImplementation);                                      \
+    }                                                                                              \
+    const nVELKAN100::tClass tClassName::getClass(std::int32_t& status) const {                    \
+        return ::nBRAXEN100::cachedClass(*this, ___myClassImplementation, status);                 \
+    }                                                                                              \
+    const void* tClassName::___CPPKRLCast(const tClassName* object,                                \
+                                          nVELKAN100::tClassIdentity id) {                         \
+        bool matched;                                                                              \
+        const void* answer = ::nBRAXEN100::castToOwnOrAlso<tClassName __VA_OPT__(, ) __VA_ARGS__>( \
+            object, id, matched);                                                                  \
         return matched ? answer : tPassTo::___CPPKRLCast(static_cast<const tPassTo*>(object), id); \
-    }                                                                                          \
-    void* tClassName::___CPPKRLCast(tClassName* object, nVELKAN100::tClassIdentity id) {       \
-        return const_cast<void*>(___CPPKRLCast(static_cast<const tClassName*>(object), id));    \
-    }                                                                                          \
-    void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) {                    \
-        return ___CPPKRLCast(this, id);                                                        \
-    }                                                                                          \
-    const void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const {        \
-        return ___CPPKRLCast(this, id);                                                        \
-    }                                                                                          \
-    nVELKAN100::tObject& tClassName::___ORBGetTObject() { return *this; }
+    }                                                                                              \
+    void* tClassName::___CPPKRLCast(tClassName* object, nVELKAN100::tClassIdentity id) {           \
+        return const_cast<void*>(___CPPKRLCast(static_cast<const tClassName*>(object), id));       \
+    }                                                                                              \
+    void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) {                        \
+        return ___CPPKRLCast(this, id);                                                            \
+    }                                                                                              \
+    const void* tClassName::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const {            \
+        return ___CPPKRLCast(this, id);                                                            \
+    }                                                                                              \
+    nVELKAN100::tObject& tClassName::___ORBGetTObject() {                                          \
+        return *this;                                                                              \
+    }

@@ -26,7 +26,8 @@
 
 namespace nBRAXEN100 {
 
-class BRAXEN_API tConflictingAttributesStatusDescription : public nDRAVIK100::iStatus2Description {
+class BRAXEN_CLASS_API tConflictingAttributesStatusDescription
+    : public nDRAVIK100::iStatus2Description {
     BRAXEN_DECLARE_CLASS_IDENTITY(tConflictingAttributesStatusDescription)
 
     // An attribute ID and its value, which is null when it could not be made, copied or read.
@@ -34,56 +35,59 @@ class BRAXEN_API tConflictingAttributesStatusDescription : public nDRAVIK100::iS
     using tAttributeDataVector = nSTL::vector<tAttributePair>;
 
     // An empty list, internal status success.
-    tConflictingAttributesStatusDescription() noexcept;
+    BRAXEN_MEMBER_API tConflictingAttributesStatusDescription() noexcept;
     // An empty description that then takes a copy of the other (see operator=).
-    tConflictingAttributesStatusDescription(
+    BRAXEN_MEMBER_API tConflictingAttributesStatusDescription(
         const tConflictingAttributesStatusDescription& other) noexcept;
     // The copy step: nothing happens when the other is this description or its internal
     // status is an error. Otherwise the description is cleared and takes a clone of every
     // value, then the other's internal status unless its own has recorded a failure of the
     // copy (a value that could not be cloned or stored), which leaves isValid 0.
-    tConflictingAttributesStatusDescription&
+    BRAXEN_MEMBER_API tConflictingAttributesStatusDescription&
     operator=(const tConflictingAttributesStatusDescription& other) noexcept;
     // Destroys every value (clear), then the list and the internal status.
-    ~tConflictingAttributesStatusDescription() override;
+    BRAXEN_MEMBER_API ~tConflictingAttributesStatusDescription() override;
 
     // Appends (attribute ID, a new value holding `value`), also when an earlier pair has the
     // same ID. A value that cannot be made leaves the pair with a null value; a pair that
     // cannot be stored is dropped with its value. Both failures go into the internal status.
-    void set(std::int32_t attributeID, std::int32_t value) noexcept;
-    void set(std::int32_t attributeID, std::uint32_t value) noexcept;
-    void set(std::int32_t attributeID, std::uint64_t value) noexcept;
-    void set(std::int32_t attributeID, double value) noexcept;
-    void set(std::int32_t attributeID, const nSTL::wstring& value) noexcept;
+    BRAXEN_MEMBER_API void set(std::int32_t attributeID, std::int32_t value) noexcept;
+    BRAXEN_MEMBER_API void set(std::int32_t attributeID, std::uint32_t value) noexcept;
+    BRAXEN_MEMBER_API void set(std::int32_t attributeID, std::uint64_t value) noexcept;
+    BRAXEN_MEMBER_API void set(std::int32_t attributeID, double value) noexcept;
+    BRAXEN_MEMBER_API void set(std::int32_t attributeID, const nSTL::wstring& value) noexcept;
 
     // The pairs in the order they were added; the values stay valid until the next change.
     const tAttributeDataVector& getAttributeData() const noexcept { return _attributeData; }
 
     // A new description holding a copy of this one, or null (status kStatusWrongClass or the
     // broker's).
-    nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
+    BRAXEN_MEMBER_API nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
 
     // 1 when both lists hold, pair by pair in order, equal IDs and non-null values of the same
     // tag (0 to 4) that compare equal; 0 otherwise. A null value matches nothing. The internal
     // statuses take no part.
-    std::uint32_t operator==(const tConflictingAttributesStatusDescription& other) const noexcept;
+    BRAXEN_MEMBER_API std::uint32_t
+    operator==(const tConflictingAttributesStatusDescription& other) const noexcept;
 
-    void writeExternal(nVELKAN100::iObjectWriter& writer, std::int32_t& status) const override;
+    BRAXEN_MEMBER_API void writeExternal(nVELKAN100::iObjectWriter& writer,
+                                         std::int32_t& status) const override;
     // Replaces the contents with the stream form. A read that fails ends at once, keeping the
     // pairs read so far; a pair whose object is not a variant value keeps a null value
     // (kStatusWrongClass), and a list that cannot grow fails the read (kStatusOutOfMemory).
-    void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status) override;
+    BRAXEN_MEMBER_API void readExternal(nVELKAN100::iObjectReader& reader,
+                                        std::int32_t& status) override;
 
     // Destroys every value, empties the list (keeping its storage) and resets the internal
     // status to success.
-    virtual void clear() noexcept;
+    BRAXEN_MEMBER_API virtual void clear() noexcept;
     // 1 while the internal status is not an error.
     std::uint32_t isValid() const noexcept { return _internalStatus.getCode() >= 0 ? 1u : 0u; }
 
 protected:
     // Raises kStatusOutOfMemory into the internal status when the list's failure record is
     // set (it stays set once an allocation of the list failed).
-    void _checkInternalSTLStatus() noexcept;
+    BRAXEN_MEMBER_API void _checkInternalSTLStatus() noexcept;
     // The copy step of the copy constructor, the assignment and clone.
     BRAXEN_HIDDEN void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
 

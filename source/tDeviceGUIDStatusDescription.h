@@ -15,33 +15,38 @@
 
 namespace nBRAXEN100 {
 
-class BRAXEN_API tDeviceGUIDStatusDescription : public nDRAVIK100::iStatus2Description {
+class BRAXEN_CLASS_API tDeviceGUIDStatusDescription : public nDRAVIK100::iStatus2Description {
     BRAXEN_DECLARE_CLASS_IDENTITY(tDeviceGUIDStatusDescription)
 
     // The nil GUID, validity word 1.
-    tDeviceGUIDStatusDescription() noexcept;
+    BRAXEN_MEMBER_API tDeviceGUIDStatusDescription() noexcept;
     // The given GUID, validity word 1.
-    explicit tDeviceGUIDStatusDescription(const nVELKAN100::tGUID& guid) noexcept;
+    BRAXEN_MEMBER_API explicit tDeviceGUIDStatusDescription(const nVELKAN100::tGUID& guid) noexcept;
     // Starts from the nil GUID, then copies the other's GUID and validity word.
+    BRAXEN_MEMBER_API
     tDeviceGUIDStatusDescription(const tDeviceGUIDStatusDescription& other) noexcept;
     // The same copy as the copy constructor; self-assignment changes nothing.
-    tDeviceGUIDStatusDescription& operator=(const tDeviceGUIDStatusDescription& other) noexcept;
-    ~tDeviceGUIDStatusDescription() override;
+    BRAXEN_MEMBER_API tDeviceGUIDStatusDescription&
+    operator=(const tDeviceGUIDStatusDescription& other) noexcept;
+    BRAXEN_MEMBER_API ~tDeviceGUIDStatusDescription() override;
 
     // Replaces the GUID; the validity word stays.
-    void setGUID(const nVELKAN100::tGUID& guid) noexcept;
+    BRAXEN_MEMBER_API void setGUID(const nVELKAN100::tGUID& guid) noexcept;
     const nVELKAN100::tGUID& getGUID() const noexcept { return _guid; }
     // The validity word.
     const std::uint32_t& isValid() const noexcept { return _isValid; }
 
     // 1 when the validity words and the 16 GUID bytes are equal, 0 otherwise.
-    std::uint32_t operator==(const tDeviceGUIDStatusDescription& other) const noexcept;
+    BRAXEN_MEMBER_API std::uint32_t
+    operator==(const tDeviceGUIDStatusDescription& other) const noexcept;
 
     // A new, equal description made through this class's registration, or null (status
     // kStatusWrongClass or the broker's).
-    nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
-    void writeExternal(nVELKAN100::iObjectWriter& writer, std::int32_t& status) const override;
-    void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status) override;
+    BRAXEN_MEMBER_API nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
+    BRAXEN_MEMBER_API void writeExternal(nVELKAN100::iObjectWriter& writer,
+                                         std::int32_t& status) const override;
+    BRAXEN_MEMBER_API void readExternal(nVELKAN100::iObjectReader& reader,
+                                        std::int32_t& status) override;
 
 private:
     // The tObject part, then the GUID, then the validity word.

@@ -132,6 +132,55 @@ void tVariantAttributeData<T>::readExternal(iObjectReader& reader, std::int32_t&
     _value = tValueKind<T>::read(reader, status);
 }
 
+// --- class identity --------------------------------------------------------------------------
+
+template <class T>
+void* tVariantAttributeData<T>::___classID = &tVariantAttributeData<T>::___classID;
+
+template <class T>
+const nVELKAN100::tClass tVariantAttributeData<T>::staticGetClass(std::int32_t&) {
+    return nVELKAN100::tClass(&___myClassImplementation);
+}
+
+template <class T>
+const nVELKAN100::tClass tVariantAttributeData<T>::getClass(std::int32_t& status) const {
+    return cachedClass(*this, ___myClassImplementation, status);
+}
+
+template <class T>
+const void* tVariantAttributeData<T>::___CPPKRLCast(const tVariantAttributeData* object,
+                                                    nVELKAN100::tClassIdentity id) {
+    bool matched;
+    const void* answer = castToOwnOrAlso<tVariantAttributeData, iVariantData>(object, id, matched);
+    return matched ? answer
+                   : nVELKAN100::iCloneableExternalizable::___CPPKRLCast(
+                         static_cast<const nVELKAN100::iCloneableExternalizable*>(
+                             static_cast<const iVariantData*>(object)),
+                         id);
+}
+
+template <class T>
+void* tVariantAttributeData<T>::___CPPKRLCast(tVariantAttributeData* object,
+                                              nVELKAN100::tClassIdentity id) {
+    return const_cast<void*>(___CPPKRLCast(static_cast<const tVariantAttributeData*>(object), id));
+}
+
+template <class T>
+void* tVariantAttributeData<T>::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) {
+    return ___CPPKRLCast(this, id);
+}
+
+template <class T>
+const void* tVariantAttributeData<T>::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const {
+    return ___CPPKRLCast(this, id);
+}
+
+template <class T> nVELKAN100::tObject& tVariantAttributeData<T>::___ORBGetTObject() {
+    return *this;
+}
+
+// --- the five instantiations -----------------------------------------------------------------
+
 template class tVariantAttributeData<std::int32_t>;
 template class tVariantAttributeData<std::uint32_t>;
 template class tVariantAttributeData<std::uint64_t>;

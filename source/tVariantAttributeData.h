@@ -20,7 +20,7 @@
 
 namespace nBRAXEN100 {
 
-template <class T> class BRAXEN_API tVariantAttributeData : public virtual iVariantData {
+template <class T> class BRAXEN_CLASS_API tVariantAttributeData : public virtual iVariantData {
 public:
     // Tag -1; a scalar value is 0, a wide string empty.
     BRAXEN_HIDDEN tVariantAttributeData() noexcept = default;
@@ -36,7 +36,7 @@ public:
     BRAXEN_HIDDEN std::int32_t getDataType() const override;
 
     // Stores the value, then sets the tag of T (0 i32, 1 u32, 2 u64, 3 f64, 4 wide string).
-    void initialize(T value);
+    BRAXEN_MEMBER_API void initialize(T value);
 
     // 1 when the tags are equal and the values are: integers and wide strings exactly,
     // doubles numerically (a NaN equals nothing, 0.0 equals -0.0).
@@ -46,81 +46,38 @@ public:
     // when the registry's instance is missing or of another class).
     BRAXEN_HIDDEN nVELKAN100::iCloneable* clone(std::int32_t& status) const override;
     // The tag (writeI32), then the value; nothing when the status is negative on entry.
-    void writeExternal(nVELKAN100::iObjectWriter& writer, std::int32_t& status) const override;
+    BRAXEN_MEMBER_API void writeExternal(nVELKAN100::iObjectWriter& writer,
+                                         std::int32_t& status) const override;
     // Reads the tag as it stands in the stream (unchecked), then the value.
-    void readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& status) override;
+    BRAXEN_MEMBER_API void readExternal(nVELKAN100::iObjectReader& reader,
+                                        std::int32_t& status) override;
 
-    static void* ___classID;
-    static nVELKAN100::tClassImplementation ___myClassImplementation;
+    BRAXEN_MEMBER_API static void* ___classID;
+    BRAXEN_MEMBER_API static nVELKAN100::tClassImplementation ___myClassImplementation;
     BRAXEN_HIDDEN static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
     BRAXEN_HIDDEN const nVELKAN100::tClass getClass(std::int32_t& status) const override;
-    void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
-    const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;
+    BRAXEN_MEMBER_API void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
+    BRAXEN_MEMBER_API const void*
+    ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;
     BRAXEN_HIDDEN nVELKAN100::tObject& ___ORBGetTObject() override;
 
 protected:
     // Own identity: the value itself; iVariantData's: its iVariantData part; every other
     // identity goes on to iCloneableExternalizable.
-    static void* ___CPPKRLCast(tVariantAttributeData* object, nVELKAN100::tClassIdentity id);
-    static const void* ___CPPKRLCast(const tVariantAttributeData* object,
-                                     nVELKAN100::tClassIdentity id);
+    BRAXEN_MEMBER_API static void* ___CPPKRLCast(tVariantAttributeData* object,
+                                                 nVELKAN100::tClassIdentity id);
+    BRAXEN_MEMBER_API static const void* ___CPPKRLCast(const tVariantAttributeData* object,
+                                                       nVELKAN100::tClassIdentity id);
 
 private:
     std::int32_t _dataType = -1;
     T _value{};
 };
 
-// --- class identity --------------------------------------------------------------------------
-
-template <class T>
-void* tVariantAttributeData<T>::___classID = &tVariantAttributeData<T>::___classID;
-
-template <class T>
-const nVELKAN100::tClass tVariantAttributeData<T>::staticGetClass(std::int32_t&) {
-    return nVELKAN100::tClass(&___myClassImplementation);
-}
-
-template <class T>
-const nVELKAN100::tClass tVariantAttributeData<T>::getClass(std::int32_t& status) const {
-    return cachedClass(*this, ___myClassImplementation, status);
-}
-
-template <class T>
-const void* tVariantAttributeData<T>::___CPPKRLCast(const tVariantAttributeData* object,
-                                                    nVELKAN100::tClassIdentity id) {
-    bool matched;
-    const void* answer = castToOwnOrAlso<tVariantAttributeData, iVariantData>(object, id, matched);
-    return matched ? answer
-                   : nVELKAN100::iCloneableExternalizable::___CPPKRLCast(
-                         static_cast<const nVELKAN100::iCloneableExternalizable*>(
-                             static_cast<const iVariantData*>(object)),
-                         id);
-}
-
-template <class T>
-void* tVariantAttributeData<T>::___CPPKRLCast(tVariantAttributeData* object,
-                                              nVELKAN100::tClassIdentity id) {
-    return const_cast<void*>(___CPPKRLCast(static_cast<const tVariantAttributeData*>(object), id));
-}
-
-template <class T>
-void* tVariantAttributeData<T>::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) {
-    return ___CPPKRLCast(this, id);
-}
-
-template <class T>
-const void* tVariantAttributeData<T>::___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const {
-    return ___CPPKRLCast(this, id);
-}
-
-template <class T> nVELKAN100::tObject& tVariantAttributeData<T>::___ORBGetTObject() {
-    return *this;
-}
-
 // --- the five instantiations -----------------------------------------------------------------
 
 // The instantiations are the exported classes; their members marked BRAXEN_HIDDEN stay internal.
-// (The attribute belongs on the instantiation: a member's own attribute would not lift the
+// (On ELF the attribute belongs on the class: a member's own attribute would not lift the
 // hidden visibility that the wide string's type gives the instantiation.)
 // The records are declared before the instantiations, which would otherwise instantiate
 // them.

@@ -1,8 +1,12 @@
-# Checks the exports of the library: every name of its interface is exported, no internal
-# name is, and nothing outside namespace nBRAXEN100 is. On ELF it reads the dynamic symbol
-# table; on PE (-DOBJDUMP=...) the DLL's export table, where the internal-name check is left
-# out: every member of an exported class is exported there (BRAXEN_HIDDEN has no effect).
-# cmake -DLIBRARY=<path> -DCXXFILT=<c++filt> (-DNM=<nm> | -DOBJDUMP=<objdump>) -P checkExports.cmake
+# Checks the exports of the library against libraryExports.txt, the same list for both
+# platforms: the exported names of namespace nBRAXEN100, demangled, one a line, sorted, a
+# 64-bit integer written "long". Also: no internal name is exported, and nothing outside the
+# namespace. On ELF it reads the dynamic symbol table, on PE (-DOBJDUMP=...) the DLL's export
+# table. Each format has one kind of table name of its own, left out of the comparison: ELF
+# exports the type information's name strings (PE compares type information by name text),
+# PE exports the construction virtual tables of a class exported as a whole.
+# cmake -DLIBRARY=<path> -DEXPECTED=<list> -DCXXFILT=<c++filt> (-DNM=<nm> | -DOBJDUMP=<objdump>)
+#       -P checkExports.cmake
 if(OBJDUMP)
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE _dump RESULT_VARIABLE _result)
   if(NOT _result EQUAL 0)
@@ -25,65 +29,15 @@ if(OBJDUMP)
   execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_table}" COMMAND ${CXXFILT}
                   OUTPUT_VARIABLE _symbols)
   # A 64-bit integer is long long on Windows.
-  set(_i64 "long long")
-  set(_u64 "unsigned long long")
+  string(REPLACE "long long" "long" _symbols "${_symbols}")
 else()
   execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} COMMAND ${CXXFILT}
                   OUTPUT_VARIABLE _symbols RESULT_VARIABLE _result)
   if(NOT _result EQUAL 0)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
   endif()
-  set(_i64 "long")
-  set(_u64 "unsigned long")
 endif()
 string(REPLACE "\n" ";" _lines "${_symbols}")
-
-set(_required
-  "nBRAXEN100::getCurrentVersion(int&)"
-  "nBRAXEN100::getOldestCompatibleVersion(int&)"
-  "nBRAXEN100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)"
-  "nBRAXEN100::convertToWideString(int, nDRAVIK100::tStatus2&)"
-  "nBRAXEN100::convertToWideString(unsigned int, nDRAVIK100::tStatus2&)"
-  "nBRAXEN100::convertToWideString(${_u64}, nDRAVIK100::tStatus2&)"
-  "nBRAXEN100::convertToWideString(double, nDRAVIK100::tStatus2&)"
-  "nBRAXEN100::itoa(char*, unsigned int, unsigned int)"
-  "nBRAXEN100::itoa(char*, ${_u64}, unsigned int)"
-  "nBRAXEN100::itoa(char*, ${_i64}, unsigned int)"
-  "nBRAXEN100::paditoa(char*, unsigned int, unsigned int, unsigned int)"
-  "nBRAXEN100::xitoa(char*, unsigned int, unsigned int)"
-  "nBRAXEN100::xitoa(char*, ${_u64}, unsigned int)"
-  "nBRAXEN100::xitoa(char*, ${_i64}, unsigned int)"
-  "nBRAXEN100::getTokenCount(char const*)"
-  "nBRAXEN100::tokenizeString("
-  "nBRAXEN100::convertGUIDToSSGUID("
-  "nBRAXEN100::convertSSGUIDToGUID("
-  "nBRAXEN100::getKeelDeviceFromGuid(tSSGUID const&"
-  "nBRAXEN100::getKeelDeviceFromGuid(nVELKAN100::tGUID const&"
-  "nBRAXEN100::getGuidFromKeelDevice(iDevice*, nBRAXEN100::tGuidSelector, tSSGUID&"
-  "nBRAXEN100::getGuidFromKeelDevice(iDevice*, nBRAXEN100::tGuidSelector, nVELKAN100::tGUID&"
-  "nBRAXEN100::setGuidForDevice(iDevice*, nBRAXEN100::tGuidSelector, tSSGUID const&"
-  "nBRAXEN100::setGuidForDevice(iDevice*, nBRAXEN100::tGuidSelector, nVELKAN100::tGUID const&"
-  "nBRAXEN100::setSerialsForDeviceWithGUID("
-  "nBRAXEN100::iVariantData::___classID"
-  "nBRAXEN100::iVariantData::staticGetClass(int&)"
-  "nBRAXEN100::iVariantData::___CPPKRLDynamicCast(void**)"
-  "nBRAXEN100::iVariantData::___CPPKRLCast(nBRAXEN100::iVariantData const*, void**)"
-  "nBRAXEN100::iVariantData::~iVariantData()"
-)
-foreach(_class tGenericStatusDescription tGenericStatusDescriptionWithF64
-               tConflictingAttributesStatusDescription tDeviceGUIDStatusDescription)
-  foreach(_member "___classID" "staticGetClass(int&)" "getClass(int&) const"
-                  "___CPPKRLDynamicCast(void**)" "___CPPKRLDynamicCast(void**) const"
-                  "___ORBGetTObject()" "clone(int&) const" "writeExternal(" "readExternal(")
-    list(APPEND _required "nBRAXEN100::${_class}::${_member}")
-  endforeach()
-endforeach()
-foreach(_type "int" "unsigned int" "${_u64}" "double" "nSTL::basic_string<char16_t> ")
-  foreach(_member "___classID" "___myClassImplementation" "initialize(" "writeExternal("
-                  "readExternal(" "___CPPKRLDynamicCast(void**)")
-    list(APPEND _required "nBRAXEN100::tVariantAttributeData<${_type}>::${_member}")
-  endforeach()
-endforeach()
 
 # Internal names: module state and phases, status helpers, class machinery helpers, the
 # narrow conversions, the companion's handles, the value classes' internal identity members.
@@ -96,22 +50,14 @@ set(_forbidden
   "tConflictingAttributesStatusDescription::_copy" "tConflictingAttributesStatusDescription::_setValue"
   "tConflictingAttributesStatusDescription::_appendPair" "tDeviceGUIDStatusDescription::_copy"
 )
-foreach(_type "int" "unsigned int" "${_u64}" "double" "nSTL::basic_string<char16_t> ")
+foreach(_type "int" "unsigned int" "unsigned long" "double" "nSTL::basic_string<char16_t> ")
   foreach(_member "::getClass(" "::staticGetClass(" "::___ORBGetTObject(")
     list(APPEND _forbidden "tVariantAttributeData<${_type}>${_member}")
   endforeach()
 endforeach()
 
 set(_failures "")
-foreach(_name IN LISTS _required)
-  string(FIND "${_symbols}" "${_name}" _at)
-  if(_at EQUAL -1)
-    string(APPEND _failures "not exported: ${_name}\n")
-  endif()
-endforeach()
-if(OBJDUMP)
-  set(_forbidden "")
-endif()
+set(_exported "")
 foreach(_line IN LISTS _lines)
   foreach(_name IN LISTS _forbidden)
     string(FIND "${_line}" "${_name}" _at)
@@ -121,6 +67,10 @@ foreach(_line IN LISTS _lines)
   endforeach()
   # "<address> <type> <name>": every defined name belongs to the library's namespace.
   string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" _name "${_line}")
+  if(_name MATCHES "nBRAXEN100::"
+     AND NOT _name MATCHES "^(typeinfo name for|construction vtable for) ")
+    list(APPEND _exported "${_name}")
+  endif()
   # Beside the library's own names: the linker's section markers, what a sanitizer build adds
   # (__odr_asan...), and inline variables of the standard library's headers.
   if(_name AND NOT _name MATCHES "nBRAXEN100::"
@@ -129,6 +79,25 @@ foreach(_line IN LISTS _lines)
     string(APPEND _failures "foreign name exported: ${_line}\n")
   endif()
 endforeach()
+
+file(STRINGS ${EXPECTED} _expected)
+list(SORT _exported)
+list(SORT _expected)
+if(NOT "${_exported}" STREQUAL "${_expected}")
+  set(_missing ${_expected})
+  list(REMOVE_ITEM _missing ${_exported})
+  set(_extra ${_exported})
+  list(REMOVE_ITEM _extra ${_expected})
+  foreach(_name IN LISTS _missing)
+    string(APPEND _failures "not exported: ${_name}\n")
+  endforeach()
+  foreach(_name IN LISTS _extra)
+    string(APPEND _failures "exported beyond the list: ${_name}\n")
+  endforeach()
+  list(LENGTH _exported _exportedCount)
+  list(LENGTH _expected _expectedCount)
+  string(APPEND _failures "${_exportedCount} names exported, ${_expectedCount} listed\n")
+endif()
 if(_failures)
   message(FATAL_ERROR "${_failures}")
 endif()
