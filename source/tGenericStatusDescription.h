@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "braxenExport.h"
@@ -185,9 +186,30 @@ protected:
     }
 
     // The plain setter: entry checks, {usage, dataType, count}, the values.
+    //
+    // A single scalar that both vectors have room for, with neither failure record set, needs
+    // no memory and raises nothing, so it is stored right here; every other case takes the
+    // general steps, kept out of line so that this path needs no stack frame.
     template <class Value, class Argument>
     void _setValues(tUsageType usage, std::int32_t dataType, nSTL::vector<Value>& target,
                     const Argument& values) {
+        if constexpr (std::is_same_v<Argument, Value> && std::is_trivially_copyable_v<Value>) {
+            if (_internalStatus.getCode() >= 0 && _usageAndDataTypeVector.hasRoomFor(1) &&
+                target.hasRoomFor(1) && !_usageAndDataTypeVector.failed() && !target.failed()) {
+                _usageAndDataTypeVector.push_back(_tUsageAndDataType{usage, dataType, 1});
+                target.push_back(values);
+                return;
+            }
+        }
+        _setValuesInGeneral<Value, Argument>(usage, dataType, target, values);
+    }
+    // A scalar travels in a register, not through memory.
+    template <class Argument>
+    using tPassed = std::conditional_t<std::is_scalar_v<Argument>, Argument, const Argument&>;
+    template <class Value, class Argument>
+    [[gnu::noinline]] void _setValuesInGeneral(tUsageType usage, std::int32_t dataType,
+                                               nSTL::vector<Value>& target,
+                                               tPassed<Argument> values) {
         _whenAccepted(values, [&] {
             _addUsageAndDataTypeControlElement(usage, dataType, _countOf(values));
             _appendValues(target, values);

@@ -414,6 +414,25 @@ TEST(SetterFailureTest, AFailedRecordRaisesAgainAfterClearEvenWhenTheAppendSucce
     EXPECT_EQ(d.code(), kStatusOutOfMemory);
 }
 
+// A scalar setter with room in both vectors still raises for a failure record of either.
+TEST(SetterFailureTest, AFailedRecordOfEitherVectorRaisesWhenBothHaveRoom) {
+    // The second set grows the control elements (allocation 1), then _i32Vector (2).
+    for (const std::uint64_t failing : {1u, 2u}) {
+        SCOPED_TRACE(failing == 1 ? "control elements" : "values");
+        tDescription d;
+        d.set(kU, std::int32_t{1});
+        keelRunFailingAt(failing, [&] { d.set(kU, std::int32_t{2}); });
+        ASSERT_EQ(d.code(), kStatusOutOfMemory);
+        d.clear();
+        ASSERT_TRUE(d.getUsageAndDataTypeVector().hasRoomFor(1));
+        ASSERT_TRUE(d.getI32Vector().hasRoomFor(1));
+        d.set(kU, std::int32_t{3});
+        EXPECT_EQ(d.code(), kStatusOutOfMemory);
+        EXPECT_EQ(d.getI32Vector().size(), 1u);
+        EXPECT_EQ(d.getUsageAndDataTypeVector().size(), 1u);
+    }
+}
+
 TEST(SetterFailureTest, TheFirstErrorKeepsItsLocation) {
     tDescription d;
     keelRunFailingAt(1, [&] { d.set(kU, std::int32_t{1}); });

@@ -60,6 +60,10 @@ public:
     size_type max_size() const noexcept { return _items.max_size(); }
     bool empty() const noexcept { return _items.empty(); }
     size_type capacity() const noexcept { return _items.capacity(); }
+    // True when `count` more elements fit without new storage.
+    bool hasRoomFor(size_type count) const noexcept {
+        return _items.capacity() - _items.size() >= count;
+    }
     T* data() noexcept { return _items.data(); }
     const T* data() const noexcept { return _items.data(); }
     T& operator[](size_type i) noexcept { return _items[i]; }
