@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "classMachinery.h"
 #include "keel/keelTesting.h"
 #include "tGenericStatusDescription.h"
 #include "velkan/velkanStream.h"
@@ -247,7 +246,10 @@ void cloneBraxen(benchmark::State& state, std::size_t n) {
         std::int32_t status = 0;
         nVELKAN100::iCloneable* copy = d.clone(status);
         benchmark::DoNotOptimize(copy);
-        destroyByClass(copy, status);
+        // Destroyed through its class, as a component that received a clone does.
+        nVELKAN100::tObject& object =
+            dynamic_cast<tGenericStatusDescription*>(copy)->___ORBGetTObject();
+        object.getClass(status).deleteInstance(&object, status);
     }
     perValue(state, n);
 }

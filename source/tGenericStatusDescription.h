@@ -196,8 +196,8 @@ protected:
         if constexpr (std::is_same_v<Argument, Value> && std::is_trivially_copyable_v<Value>) {
             if (_internalStatus.getCode() >= 0 && _usageAndDataTypeVector.hasRoomFor(1) &&
                 target.hasRoomFor(1) && !_usageAndDataTypeVector.failed() && !target.failed()) {
-                _usageAndDataTypeVector.push_back(_tUsageAndDataType{usage, dataType, 1});
-                target.push_back(values);
+                _usageAndDataTypeVector.appendInRoom(_tUsageAndDataType{usage, dataType, 1});
+                target.appendInRoom(values);
                 return;
             }
         }

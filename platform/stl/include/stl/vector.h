@@ -82,6 +82,12 @@ public:
     bool push_back(const T& item) noexcept {
         return guard([&] { _items.push_back(item); });
     }
+    // Appends into storage already there: the caller has checked hasRoomFor(1), and copying
+    // a T cannot fail, so nothing here can. Always inline, so that the caller's own room
+    // check removes the growth path that push_back carries.
+    [[gnu::always_inline]] void appendInRoom(const T& item) noexcept requires kCopyCannotFail<T> {
+        _items.push_back(item);
+    }
     bool push_back(T&& item) noexcept {
         return guard([&] { _items.push_back(std::move(item)); });
     }
