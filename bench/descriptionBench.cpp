@@ -1,5 +1,6 @@
 // The generic description beside its peers, in one run: appending values with the scalar
-// setters against std::vector push_back, writeExternal + readExternal against memcpy of the
+// setters against std::vector push_back (of the values alone, of the values and their control
+// elements, and of both behind a call), writeExternal + readExternal against memcpy of the
 // encoded bytes and against the same values pushed through the writer and reader directly,
 // and clone against copying six std::vectors. Each pair is named <case>/braxen and
 // <case>/<peer> (bench/medianRatios.py turns a run with repetitions into median ratios). The
@@ -71,6 +72,31 @@ void appendTwoVectors(benchmark::State& state, std::size_t n) {
         }
         benchmark::DoNotOptimize(elements.data());
         benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    perValue(state, n);
+}
+
+// The same two push_backs behind a call, as any setter of a library is: the compiler can
+// keep nothing in registers from one value to the next.
+struct tTwoVectors {
+    std::vector<_tUsageAndDataType> elements;
+    std::vector<std::int32_t> values;
+};
+
+[[gnu::noinline]] void pushBoth(tTwoVectors& target, std::int32_t value) {
+    target.elements.push_back({kU, kDataTypeI32, 1});
+    target.values.push_back(value);
+}
+
+void appendTwoVectorsCall(benchmark::State& state, std::size_t n) {
+    for (auto _ : state) {
+        tTwoVectors target;
+        for (std::size_t i = 0; i < n; ++i) {
+            pushBoth(target, static_cast<std::int32_t>(i));
+        }
+        benchmark::DoNotOptimize(target.elements.data());
+        benchmark::DoNotOptimize(target.values.data());
         benchmark::ClobberMemory();
     }
     perValue(state, n);
@@ -324,6 +350,7 @@ void registerAll() {
         benchmark::RegisterBenchmark((name + "/braxen").c_str(), appendBraxen, n);
         benchmark::RegisterBenchmark((name + "/vector").c_str(), appendVector, n);
         benchmark::RegisterBenchmark((name + "/twoVectors").c_str(), appendTwoVectors, n);
+        benchmark::RegisterBenchmark((name + "/twoVectorsCall").c_str(), appendTwoVectorsCall, n);
     }
     benchmark::RegisterBenchmark("stream100k/braxen", streamBraxen, kMixedValues);
     benchmark::RegisterBenchmark("stream100k/memcpy", streamMemcpy, kMixedValues);
