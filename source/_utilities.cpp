@@ -32,7 +32,19 @@ char16_t widen(char byte) {
 void widenInto(const char* text, std::size_t length, nSTL::wstring& destination) {
     if (destination.resize(length)) {
         char16_t* out = destination.data();
-        for (std::size_t i = 0; i < length; ++i) {
+        std::size_t i = 0;
+        // Blocks of a fixed size through a local copy, which nothing else can alias: the
+        // compiler widens each block in vector registers at the optimisation level the
+        // library ships with.
+        constexpr std::size_t kBlock = 16;
+        for (; length - i >= kBlock; i += kBlock) {
+            char block[kBlock];
+            std::memcpy(block, text + i, kBlock);
+            for (std::size_t j = 0; j < kBlock; ++j) {
+                out[i + j] = widen(block[j]);
+            }
+        }
+        for (; i < length; ++i) {
             out[i] = widen(text[i]);
         }
         return;

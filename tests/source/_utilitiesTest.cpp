@@ -77,6 +77,20 @@ TEST(ConvertNarrowToWideStringTest, SignExtendsEveryByte) {
     }
 }
 
+// The text is widened in blocks with a rest: every length across a few blocks, high bytes
+// at every position.
+TEST(ConvertNarrowToWideStringTest, EveryLengthAcrossTheBlocksIsWidenedWhole) {
+    std::string source;
+    for (std::size_t length = 0; length <= 70; ++length) {
+        SCOPED_TRACE(length);
+        tStatus2 status;
+        nSTL::wstring destination;
+        convertNarrowToWideString(narrow(source), destination, status);
+        EXPECT_EQ(destination.view(), widened(source));
+        source += static_cast<char>(length % 3 == 0 ? 0x80 + length : 'a' + length % 26);
+    }
+}
+
 TEST(ConvertNarrowToWideStringTest, ReplacesTheDestination) {
     for (const std::string& source : {""s, "ab"s, "a longer text than the old one"s}) {
         tStatus2 status;
