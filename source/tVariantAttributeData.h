@@ -3,7 +3,8 @@
 // carries a data-type tag (-1 until it holds a value), is cloned through its registered class,
 // compares with a value of the same type, and streams as its tag (i32) followed by its value.
 //
-// The five types are instantiated explicitly in tVariantAttributeData.cpp; their
+// The five types are instantiated explicitly in tVariantAttributeData.cpp, which alone defines
+// the members (a module that imports them from the DLL may not see a definition); their
 // registration records are built in classRegistration.cpp. Exported: initialize, the stream
 // operations, the casts and the identity members ___classID and ___myClassImplementation. Values
 // are allocated from KEEL's allocator through iVariantData's allocation functions.
