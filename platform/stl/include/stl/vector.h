@@ -64,6 +64,12 @@ public:
     bool hasRoomFor(size_type count) const noexcept {
         return _items.capacity() - _items.size() >= count;
     }
+    // Appends into storage already there: the caller has checked hasRoomFor(1), and copying
+    // a T cannot fail, so nothing here can. Always inline, so that the caller's own room
+    // check removes the growth path that push_back carries.
+    [[gnu::always_inline]] void appendInRoom(const T& item) noexcept requires kCopyCannotFail<T> {
+        _items.push_back(item);
+    }
     T* data() noexcept { return _items.data(); }
     const T* data() const noexcept { return _items.data(); }
     T& operator[](size_type i) noexcept { return _items[i]; }
@@ -81,12 +87,6 @@ public:
     // record is set.
     bool push_back(const T& item) noexcept {
         return guard([&] { _items.push_back(item); });
-    }
-    // Appends into storage already there: the caller has checked hasRoomFor(1), and copying
-    // a T cannot fail, so nothing here can. Always inline, so that the caller's own room
-    // check removes the growth path that push_back carries.
-    [[gnu::always_inline]] void appendInRoom(const T& item) noexcept requires kCopyCannotFail<T> {
-        _items.push_back(item);
     }
     bool push_back(T&& item) noexcept {
         return guard([&] { _items.push_back(std::move(item)); });
