@@ -17,4 +17,5 @@ BRAXEN_WINE_SOURCED=1 . "$(dirname "$0")/wine-server.sh"
 wine_environment "$1"
 shift
 wine_ensure
-exec "$wine_dir/wine64" "$@"
+# $wine_launch is split into words on purpose: it may be "setarch -R .../wine64".
+exec $wine_launch "$@"

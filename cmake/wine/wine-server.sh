@@ -18,6 +18,17 @@
 
 wine_dir=/usr/lib/wine
 
+# Every wine process starts with address-space randomisation off. With it on, about one start
+# in 2 500 finds the fixed address of Windows' shared user data already taken by a randomly
+# placed Linux mapping and exits 1 at once, printing nothing (its error is a debug channel
+# that WINEDEBUG=-all silences), which fails an arbitrary test. setarch is in util-linux; where
+# the personality call is refused, wine runs as before.
+if setarch -R true 2>/dev/null; then
+    wine_launch="setarch -R $wine_dir/wine64"
+else
+    wine_launch=$wine_dir/wine64
+fi
+
 # Sets and exports the environment of every wine process: $1 is the prefix.
 wine_environment() {
     WINEPREFIX=${BRAXEN_WINEPREFIX:-$1}
@@ -60,13 +71,13 @@ wine_start_locked() {
         started=1
     fi
     if ! [ -f "$wine_ready" ]; then
-        timeout 120 "$wine_dir/wine64" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1 9>&- || {
+        timeout 120 $wine_launch wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1 9>&- || {
             echo "wine-server.sh: wineboot failed, see $WINEPREFIX.log" >&2
             exit 1
         }
         : >"$wine_ready"
     elif [ -n "$started" ]; then
-        timeout 120 "$wine_dir/wine64" wineboot </dev/null >/dev/null 2>&1 9>&-
+        timeout 120 $wine_launch wineboot </dev/null >/dev/null 2>&1 9>&-
     fi
     exec 9>&-
 }
