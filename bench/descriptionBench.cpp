@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "keel/keelTesting.h"
-#include "tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
 #include "velkan/velkanStream.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "_utilities.h"
-#include "integerFormatting.h"
-#include "stringUtilities.h"
-#include "tokenizer.h"
+#include "braxen/integerFormatting.h"
+#include "braxen/stringUtilities.h"
+#include "braxen/tokenizer.h"
 
 namespace {
 

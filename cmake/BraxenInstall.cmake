@@ -3,7 +3,8 @@
 #   bin/        the DLLs (Windows)
 #   lib/        libbraxenu.so.1.11.0 with its SONAME link, the stand-ins; import libraries
 #   include/braxen/            the library's public headers
-#   include/<name>/            the stand-ins' public headers (keel, velkan, dravik, stl)
+#   include/braxen/stl/        the containers shared with the platform libraries
+#   include/<name>/            the stand-ins' public headers (keel, velkan, dravik)
 #   include/braxen-testing/<name>/   the stand-ins' test controls (component "testing")
 #   lib/cmake/braxen/          braxenConfig.cmake, its version file and the exported targets
 #   lib/pkgconfig/braxen.pc
@@ -36,7 +37,7 @@ set(BRAXEN_PUBLIC_HEADERS
   tokenizer.h
   keelDevGuidUtils.h
 )
-list(TRANSFORM BRAXEN_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/source/)
+list(TRANSFORM BRAXEN_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/source/include/braxen/)
 
 # The consumer's language level comes with the targets.
 target_compile_features(braxen_stl INTERFACE cxx_std_20)
@@ -61,6 +62,11 @@ install(FILES ${BRAXEN_PUBLIC_HEADERS}
 # into the testing folder.
 foreach(_standIn keel velkan dravik stl)
   set(_headerDir ${PROJECT_SOURCE_DIR}/platform/${_standIn}/include/${_standIn})
+  set(_headerDest ${CMAKE_INSTALL_INCLUDEDIR}/${_standIn})
+  if(_standIn STREQUAL "stl")
+    set(_headerDir ${PROJECT_SOURCE_DIR}/platform/stl/include/braxen/stl)
+    set(_headerDest ${CMAKE_INSTALL_INCLUDEDIR}/braxen/stl)
+  endif()
   file(GLOB _headers CONFIGURE_DEPENDS ${_headerDir}/*.h)
   file(GLOB _testingHeaders CONFIGURE_DEPENDS ${_headerDir}/*Testing.h)
   if(_testingHeaders)
@@ -68,8 +74,7 @@ foreach(_standIn keel velkan dravik stl)
     install(FILES ${_testingHeaders}
       DESTINATION ${BRAXEN_INSTALL_TESTING_INCLUDEDIR}/${_standIn} COMPONENT testing)
   endif()
-  install(FILES ${_headers}
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${_standIn} COMPONENT development)
+  install(FILES ${_headers} DESTINATION ${_headerDest} COMPONENT development)
 endforeach()
 
 install(EXPORT braxenTargets

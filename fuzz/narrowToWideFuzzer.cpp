@@ -8,8 +8,8 @@
 #include "_utilities.h"
 #include "dravik/dravikStatus.h"
 #include "fuzzSupport.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 
 using namespace nBRAXENFUZZ;
 

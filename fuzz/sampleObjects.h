@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "streamClasses.h"
 #include "velkan/velkanStream.h"
 

@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "classMachinery.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
-#include "stl/string.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tGenericStatusDescription.h"
-#include "tGenericStatusDescriptionWithF64.h"
-#include "tVariantAttributeData.h"
+#include "braxen/stl/string.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "braxen/tVariantAttributeData.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

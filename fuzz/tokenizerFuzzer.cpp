@@ -11,7 +11,7 @@
 
 #include "fuzzSupport.h"
 #include "keel/keelTesting.h"
-#include "tokenizer.h"
+#include "braxen/tokenizer.h"
 
 using namespace nBRAXENFUZZ;
 

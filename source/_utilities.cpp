@@ -16,8 +16,8 @@
 #include <langinfo.h>
 #endif
 
-#include "integerFormatting.h"
-#include "statusRules.h"
+#include "braxen/integerFormatting.h"
+#include "braxen/statusRules.h"
 
 namespace nBRAXEN100 {
 

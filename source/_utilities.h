@@ -10,8 +10,8 @@
 #include <cstddef>
 
 #include "dravik/dravikStatus.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 
 namespace nBRAXEN100 {
 

@@ -1,4 +1,4 @@
-#include "classMachinery.h"
+#include "braxen/classMachinery.h"
 
 namespace nBRAXEN100 {
 

@@ -3,15 +3,15 @@
 // destruction: nothing else in the library has dynamic static initialisation, so these
 // records exist before the module entry runs and outlive it. The kernel-side companion is
 // loaded between the records of the F64 description and of the device GUID description.
-#include "classMachinery.h"
-#include "iVariantData.h"
+#include "braxen/classMachinery.h"
+#include "braxen/iVariantData.h"
 #include "keelDevGuidUtilsInternal.h"
-#include "stl/string.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tGenericStatusDescription.h"
-#include "tGenericStatusDescriptionWithF64.h"
-#include "tVariantAttributeData.h"
+#include "braxen/stl/string.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "braxen/tVariantAttributeData.h"
 
 // Each record copies its name from a temporary narrow string that is freed right after;
 // without memory for the temporary the record is made with an empty name.

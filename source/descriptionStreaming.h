@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "stl/vector.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

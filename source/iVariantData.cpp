@@ -1,6 +1,6 @@
-#include "iVariantData.h"
+#include "braxen/iVariantData.h"
 
-#include "classMachinery.h"
+#include "braxen/classMachinery.h"
 #include "keel/keelMemory.h"
 
 namespace nBRAXEN100 {

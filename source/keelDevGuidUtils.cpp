@@ -3,7 +3,7 @@
 #include "keelDevGuidUtilsInternal.h"
 
 #include "keel/keelMemory.h"
-#include "statusRules.h"
+#include "braxen/statusRules.h"
 
 namespace nBRAXEN100 {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "keel/keelLib.h"
-#include "keelDevGuidUtils.h"
+#include "braxen/keelDevGuidUtils.h"
 
 namespace nBRAXEN100 {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "version.h"
-#include "versions.h"
+#include "braxen/versions.h"
 
 namespace nBRAXEN100 {
 

@@ -1,4 +1,4 @@
-#include "statusRules.h"
+#include "braxen/statusRules.h"
 
 namespace nBRAXEN100 {
 

@@ -1,10 +1,10 @@
-#include "stringUtilities.h"
+#include "braxen/stringUtilities.h"
 
 #include <cstddef>
 
 #include "_utilities.h"
-#include "integerFormatting.h"
-#include "statusRules.h"
+#include "braxen/integerFormatting.h"
+#include "braxen/statusRules.h"
 
 namespace nBRAXEN100 {
 

@@ -1,7 +1,7 @@
-#include "tConflictingAttributesStatusDescription.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
 
 #include "descriptionStreaming.h"
-#include "tVariantAttributeData.h"
+#include "braxen/tVariantAttributeData.h"
 
 namespace nBRAXEN100 {
 

@@ -1,4 +1,4 @@
-#include "tDeviceGUIDStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
 
 #include <cstring>
 

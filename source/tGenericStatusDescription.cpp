@@ -1,4 +1,4 @@
-#include "tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
 
 #include "_utilities.h"
 #include "descriptionStreaming.h"

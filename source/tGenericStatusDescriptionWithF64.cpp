@@ -1,4 +1,4 @@
-#include "tGenericStatusDescriptionWithF64.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
 
 #include "descriptionStreaming.h"
 namespace nBRAXEN100 {

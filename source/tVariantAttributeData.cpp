@@ -1,4 +1,4 @@
-#include "tVariantAttributeData.h"
+#include "braxen/tVariantAttributeData.h"
 
 #include <utility>
 

@@ -81,12 +81,12 @@ cmake --install "$build" --prefix "$prefix"
 
 step "installed headers"
 # A header that declares exports is one a consumer includes.
-for header in source/*.h; do
-  if grep -q BRAXEN_API "$header" && [ ! -f "$prefix/include/braxen/${header#source/}" ]; then
-    fail "$header declares exports but is not installed (cmake/BraxenInstall.cmake)"
+for header in source/include/braxen/*.h; do
+  if [ ! -f "$prefix/include/braxen/${header#source/include/braxen/}" ]; then
+    fail "$header is public but is not installed (cmake/BraxenInstall.cmake)"
   fi
 done
-echo "$(find "$prefix/include" -name '*.h' | wc -l) headers, every exporting one of source/ among them"
+echo "$(find "$prefix/include" -name '*.h' | wc -l) headers, every public one of source/include/braxen among them"
 
 step "consumer through find_package(braxen 1.11 REQUIRED)"
 # The package registries could point at a build tree; only the prefix may be searched.

@@ -9,12 +9,12 @@
 #include <type_traits>
 
 // [guide:includes]
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tGenericStatusDescription.h"
-#include "tGenericStatusDescriptionWithF64.h"
-#include "tVariantAttributeData.h"
-#include "versions.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "braxen/tVariantAttributeData.h"
+#include "braxen/versions.h"
 
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanStream.h"

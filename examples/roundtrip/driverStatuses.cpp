@@ -1,7 +1,7 @@
 #include "driverStatuses.h"
 
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
 
 namespace nRoundtrip {

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "dravik/dravikStatus.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tGenericStatusDescription.h"
-#include "tGenericStatusDescriptionWithF64.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
 
 namespace nRoundtrip {
 

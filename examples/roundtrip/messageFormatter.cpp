@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "driverStatuses.h"
-#include "tVariantAttributeData.h"
+#include "braxen/tVariantAttributeData.h"
 
 namespace nRoundtrip {
 

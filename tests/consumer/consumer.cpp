@@ -10,12 +10,12 @@
 
 #include "dravik/dravikStatus.h"
 #include "keel/keelVersion.h"
-#include "stl/string.h"
-#include "stl/vector.h"
-#include "tGenericStatusDescription.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
+#include "braxen/tGenericStatusDescription.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
-#include "versions.h"
+#include "braxen/versions.h"
 
 namespace {
 

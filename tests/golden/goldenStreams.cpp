@@ -5,12 +5,12 @@
 
 #include "dravik/dravikStatus.h"
 #include "keel/keelGuid.h"
-#include "stringUtilities.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tGenericStatusDescription.h"
-#include "tGenericStatusDescriptionWithF64.h"
-#include "tVariantAttributeData.h"
+#include "braxen/stringUtilities.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "braxen/tVariantAttributeData.h"
 
 namespace braxenGolden {
 namespace {

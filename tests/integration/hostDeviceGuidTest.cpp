@@ -6,8 +6,8 @@
 
 #include "keel/keelDevice.h"
 #include "keel/keelDeviceTesting.h"
-#include "keelDevGuidUtils.h"
-#include "statusRules.h"
+#include "braxen/keelDevGuidUtils.h"
+#include "braxen/statusRules.h"
 
 namespace {
 

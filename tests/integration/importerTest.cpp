@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "iVariantData.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tVariantAttributeData.h"
+#include "braxen/iVariantData.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tVariantAttributeData.h"
 #include "velkan/velkanStream.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "../../fuzz/streamClasses.h"
 #include "keel/keelTesting.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "keel/keelTesting.h"
-#include "statusRules.h"
+#include "braxen/statusRules.h"
 #include "textTesting.h"
 
 namespace nBRAXEN100 {

@@ -2,11 +2,11 @@
 // by identity, the class cache, factory and deleter, and the two shared helpers.
 #include <gtest/gtest.h>
 
-#include "classMachinery.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
-#include "iVariantData.h"
+#include "braxen/iVariantData.h"
 #include "keel/keelTesting.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 
 namespace nBRAXEN100 {
 namespace machineryTest {

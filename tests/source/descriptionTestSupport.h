@@ -14,8 +14,8 @@
 
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

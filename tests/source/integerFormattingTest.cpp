@@ -1,4 +1,4 @@
-#include "integerFormatting.h"
+#include "braxen/integerFormatting.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
 #include "keelDevGuidUtilsInternal.h"
-#include "statusRules.h"
+#include "braxen/statusRules.h"
 
 namespace nBRAXEN100 {
 namespace keelDevGuidUtilsTest {

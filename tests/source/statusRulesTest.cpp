@@ -10,9 +10,9 @@
 
 #include "../platform/dravik/dravikTestClasses.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/statusRules.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 
 namespace {
 

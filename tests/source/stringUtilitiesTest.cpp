@@ -1,4 +1,4 @@
-#include "stringUtilities.h"
+#include "braxen/stringUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "keel/keelTesting.h"
-#include "statusRules.h"
+#include "braxen/statusRules.h"
 #include "textTesting.h"
 
 namespace nBRAXEN100 {

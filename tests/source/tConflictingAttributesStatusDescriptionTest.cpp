@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "classMachinery.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "tConflictingAttributesStatusDescription.h"
-#include "tDeviceGUIDStatusDescription.h"
-#include "tVariantAttributeData.h"
+#include "braxen/statusRules.h"
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tVariantAttributeData.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

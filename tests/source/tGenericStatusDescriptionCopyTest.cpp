@@ -6,8 +6,8 @@
 
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "tGenericStatusDescription.h"
+#include "braxen/statusRules.h"
+#include "braxen/tGenericStatusDescription.h"
 
 namespace nBRAXEN100 {
 namespace {

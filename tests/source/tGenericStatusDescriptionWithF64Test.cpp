@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "descriptionTestSupport.h"
-#include "iVariantData.h"
+#include "braxen/iVariantData.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "tGenericStatusDescriptionWithF64.h"
+#include "braxen/statusRules.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
 
 namespace nBRAXEN100 {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "tVariantAttributeData.h"
+#include "braxen/statusRules.h"
+#include "braxen/tVariantAttributeData.h"
 
 namespace nBRAXEN100 {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
-#include "stl/string.h"
+#include "braxen/statusRules.h"
+#include "braxen/stl/string.h"
 
 namespace nBRAXEN100::nTEXTTESTING {
 

@@ -1,4 +1,4 @@
-#include "tokenizer.h"
+#include "braxen/tokenizer.h"
 
 #include <gtest/gtest.h>
 

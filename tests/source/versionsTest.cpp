@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dravik/dravikTesting.h"
-#include "statusRules.h"
-#include "versions.h"
+#include "braxen/statusRules.h"
+#include "braxen/versions.h"
 
 namespace nBRAXEN100 {
 namespace versionsTest {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "dravik/dravikStatus.h"
-#include "statusRules.h"
-#include "tGenericStatusDescription.h"
+#include "braxen/statusRules.h"
+#include "braxen/tGenericStatusDescription.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXENINSPECT {

@@ -10,7 +10,7 @@
 
 #include "keel/keelStatus.h"
 #include "keel/keelMemory.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 
 namespace nDRAVIK100 {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "keel/keelTesting.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "keel/keelTesting.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "keel/keelMemory.h"
 #include "keel/keelTesting.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "keel/keelVersion.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 #include "velkan/velkanExport.h"
 
 namespace nVELKAN100 {

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "keel/keelGuid.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
 
 namespace nVELKAN100 {

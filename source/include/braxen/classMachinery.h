@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <new>
 
-#include "braxenExport.h"
-#include "statusRules.h"
+#include "braxen/braxenExport.h"
+#include "braxen/statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
-#include "stl/vector.h"
-#include "tGenericStatusDescription.h"
+#include "braxen/braxenExport.h"
+#include "braxen/stl/vector.h"
+#include "braxen/tGenericStatusDescription.h"
 
 namespace nBRAXEN100 {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
-#include "classMachinery.h"
+#include "braxen/braxenExport.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanStream.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "keel/keelMemory.h"
-#include "stl/allocator.h"
+#include "braxen/stl/allocator.h"
 
 namespace nSTL {
 

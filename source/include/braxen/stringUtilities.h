@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
+#include "braxen/braxenExport.h"
 #include "dravik/dravikStatus.h"
-#include "stl/string.h"
+#include "braxen/stl/string.h"
 
 namespace nBRAXEN100 {
 

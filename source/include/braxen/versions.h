@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
+#include "braxen/braxenExport.h"
 #include "keel/keelVersion.h"
 
 namespace nBRAXEN100 {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "stl/allocator.h"
+#include "braxen/stl/allocator.h"
 
 namespace nSTL {
 

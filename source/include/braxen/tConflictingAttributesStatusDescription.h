@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <utility>
 
-#include "braxenExport.h"
-#include "classMachinery.h"
+#include "braxen/braxenExport.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
-#include "iVariantData.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/iVariantData.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
+#include "braxen/braxenExport.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelDevice.h"
 #include "keel/keelGuid.h"

@@ -16,13 +16,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "braxenExport.h"
-#include "classMachinery.h"
+#include "braxen/braxenExport.h"
+#include "braxen/classMachinery.h"
 #include "dravik/dravikStatus.h"
-#include "statusRules.h"
-#include "stl/allocator.h"
-#include "stl/string.h"
-#include "stl/vector.h"
+#include "braxen/statusRules.h"
+#include "braxen/stl/allocator.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

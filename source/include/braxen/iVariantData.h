@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "braxenExport.h"
+#include "braxen/braxenExport.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {

@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
-#include "classMachinery.h"
-#include "iVariantData.h"
-#include "stl/string.h"
+#include "braxen/braxenExport.h"
+#include "braxen/classMachinery.h"
+#include "braxen/iVariantData.h"
+#include "braxen/stl/string.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

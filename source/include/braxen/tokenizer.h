@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "braxenExport.h"
+#include "braxen/braxenExport.h"
 
 namespace nBRAXEN100 {
 
