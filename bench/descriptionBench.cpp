@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "keel/keelTesting.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 
 namespace {

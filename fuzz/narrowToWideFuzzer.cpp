@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "_utilities.h"
-#include "dravik/dravikStatus.h"
-#include "fuzzSupport.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
+#include "fuzzSupport.h"
 
 using namespace nBRAXENFUZZ;
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "braxen/tokenizer.h"
 #include "fuzzSupport.h"
 #include "keel/keelTesting.h"
-#include "braxen/tokenizer.h"
 
 using namespace nBRAXENFUZZ;
 

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 
-#include "dravik/dravikStatus.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
 
 namespace nBRAXEN100 {
 

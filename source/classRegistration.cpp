@@ -5,19 +5,19 @@
 // loaded between the records of the F64 description and of the device GUID description.
 #include "braxen/classMachinery.h"
 #include "braxen/iVariantData.h"
-#include "keelDevGuidUtilsInternal.h"
 #include "braxen/stl/string.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "keelDevGuidUtilsInternal.h"
 
 // Each record copies its name from a temporary narrow string that is freed right after;
 // without memory for the temporary the record is made with an empty name.
-#define BRAXEN_CLASS_RECORD(tClassName, registeredName, factory, deleter)                      \
-    nVELKAN100::tClassImplementation tClassName::___myClassImplementation {                    \
-        nSTL::string(registeredName).c_str(), factory, deleter, &tClassName::___classID         \
+#define BRAXEN_CLASS_RECORD(tClassName, registeredName, factory, deleter)                          \
+    nVELKAN100::tClassImplementation tClassName::___myClassImplementation {                        \
+        nSTL::string(registeredName).c_str(), factory, deleter, &tClassName::___classID            \
     }
 
 namespace nBRAXEN100 {

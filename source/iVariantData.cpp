@@ -7,7 +7,9 @@ namespace nBRAXEN100 {
 
 void* iVariantData::___classID = &iVariantData::___classID;
 
-const tClass iVariantData::staticGetClass(std::int32_t&) { return tClass(&___myClassImplementation); }
+const tClass iVariantData::staticGetClass(std::int32_t&) {
+    return tClass(&___myClassImplementation);
+}
 
 const void* iVariantData::___CPPKRLCast(const iVariantData* object, tClassIdentity id) {
     bool matched;
@@ -21,7 +23,9 @@ void* iVariantData::___CPPKRLCast(iVariantData* object, tClassIdentity id) {
     return const_cast<void*>(___CPPKRLCast(static_cast<const iVariantData*>(object), id));
 }
 
-void* iVariantData::___CPPKRLDynamicCast(tClassIdentity id) { return ___CPPKRLCast(this, id); }
+void* iVariantData::___CPPKRLDynamicCast(tClassIdentity id) {
+    return ___CPPKRLCast(this, id);
+}
 
 const void* iVariantData::___CPPKRLDynamicCast(tClassIdentity id) const {
     return ___CPPKRLCast(this, id);
@@ -29,11 +33,14 @@ const void* iVariantData::___CPPKRLDynamicCast(tClassIdentity id) const {
 
 iVariantData::~iVariantData() = default;
 
-void* iVariantData::operator new(std::size_t size, std::uint32_t flags, std::int32_t* status) noexcept {
+void* iVariantData::operator new(std::size_t size, std::uint32_t flags,
+                                 std::int32_t* status) noexcept {
     return _memNewUsingCRT(size, flags, status);
 }
 
-void iVariantData::operator delete(void* memory) noexcept { _memDelete(memory); }
+void iVariantData::operator delete(void* memory) noexcept {
+    _memDelete(memory);
+}
 
 void iVariantData::operator delete(void* memory, std::uint32_t, std::int32_t*) noexcept {
     _memDelete(memory);

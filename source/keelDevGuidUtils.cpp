@@ -2,8 +2,8 @@
 // companion with its two requests.
 #include "keelDevGuidUtilsInternal.h"
 
-#include "keel/keelMemory.h"
 #include "braxen/statusRules.h"
+#include "keel/keelMemory.h"
 
 namespace nBRAXEN100 {
 

@@ -2,8 +2,8 @@
 // module-wide handles, and its load and release at module load and unload.
 #pragma once
 
-#include "keel/keelLib.h"
 #include "braxen/keelDevGuidUtils.h"
+#include "keel/keelLib.h"
 
 namespace nBRAXEN100 {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "version.h"
 #include "braxen/versions.h"
+#include "version.h"
 
 namespace nBRAXEN100 {
 

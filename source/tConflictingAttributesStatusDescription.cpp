@@ -1,7 +1,7 @@
 #include "braxen/tConflictingAttributesStatusDescription.h"
 
-#include "descriptionStreaming.h"
 #include "braxen/tVariantAttributeData.h"
+#include "descriptionStreaming.h"
 
 namespace nBRAXEN100 {
 

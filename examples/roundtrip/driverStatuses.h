@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "dravik/dravikStatus.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "dravik/dravikStatus.h"
 
 namespace nRoundtrip {
 

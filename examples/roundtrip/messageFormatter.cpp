@@ -4,8 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "driverStatuses.h"
 #include "braxen/tVariantAttributeData.h"
+#include "driverStatuses.h"
 
 namespace nRoundtrip {
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dravik/dravikStatus.h"
-#include "keel/keelVersion.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "braxen/versions.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelVersion.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
-#include "braxen/versions.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "dravik/dravikStatus.h"
-#include "keel/keelGuid.h"
 #include "braxen/stringUtilities.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelGuid.h"
 
 namespace braxenGolden {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "keel/keelDevice.h"
-#include "keel/keelDeviceTesting.h"
 #include "braxen/keelDevGuidUtils.h"
 #include "braxen/statusRules.h"
+#include "keel/keelDevice.h"
+#include "keel/keelDeviceTesting.h"
 
 namespace {
 

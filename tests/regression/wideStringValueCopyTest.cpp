@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "../../fuzz/streamClasses.h"
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
+#include "keel/keelTesting.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "braxen/classMachinery.h"
-#include "dravik/dravikStatus.h"
 #include "braxen/iVariantData.h"
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
 namespace machineryTest {
@@ -99,8 +99,7 @@ TEST(ClassMachineryTest, NullObjectWithOwnIdentityAnswersNull) {
 TEST(ClassMachineryTest, DerivedClassAnswersForItsBaseAndPassesTheRestOn) {
     tTestDerived derived;
     tObject& object = derived;
-    EXPECT_EQ(object.___CPPKRLDynamicCast(&tTestDerived::___classID),
-              static_cast<void*>(&derived));
+    EXPECT_EQ(object.___CPPKRLDynamicCast(&tTestDerived::___classID), static_cast<void*>(&derived));
     EXPECT_EQ(object.___CPPKRLDynamicCast(&tTestDescription::___classID),
               static_cast<void*>(static_cast<tTestDescription*>(&derived)));
     EXPECT_EQ(object.___CPPKRLDynamicCast(&iStatus2Description::___classID),
@@ -154,8 +153,8 @@ TEST(ClassMachineryTest, AbstractClassRefusesCreationAndDeletion) {
         std::int32_t before;
         std::int32_t after;
     };
-    for (const tCase c : {tCase{0, kStatusAbstractClass}, tCase{3, kStatusAbstractClass},
-                          tCase{-7, -7}}) {
+    for (const tCase c :
+         {tCase{0, kStatusAbstractClass}, tCase{3, kStatusAbstractClass}, tCase{-7, -7}}) {
         std::int32_t status = c.before;
         const tClass byName = tClass::forName("nBRAXEN100::iVariantData", status);
         EXPECT_EQ(byName.newInstance(status), nullptr);

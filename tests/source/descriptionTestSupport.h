@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "dravik/dravikStatus.h"
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "../platform/dravik/dravikTestClasses.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "keel/keelTesting.h"
 
 namespace {
 
@@ -144,7 +144,9 @@ struct tAssignCase {
 };
 
 // GoogleTest prints a case by its name, not by its bytes (which include padding).
-void PrintTo(const tAssignCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const tAssignCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class tAssignStatus : public tStatusRulesTest, public ::testing::WithParamInterface<tAssignCase> {};
 

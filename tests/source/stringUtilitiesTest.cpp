@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
+#include "keel/keelTesting.h"
 #include "textTesting.h"
 
 namespace nBRAXEN100 {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "braxen/classMachinery.h"
-#include "dravik/dravikStatus.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "braxen/classMachinery.h"
-#include "dravik/dravikStatus.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
+#include "dravik/dravikStatus.h"
+#include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "descriptionTestSupport.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "descriptionTestSupport.h"
+#include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
 namespace {

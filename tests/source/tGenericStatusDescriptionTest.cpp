@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "descriptionTestSupport.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "descriptionTestSupport.h"
+#include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "descriptionTestSupport.h"
 #include "braxen/iVariantData.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "descriptionTestSupport.h"
+#include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
 namespace {

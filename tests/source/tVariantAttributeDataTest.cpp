@@ -7,10 +7,10 @@
 #include <limits>
 #include <string>
 
-#include "descriptionTestSupport.h"
-#include "keel/keelTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/tVariantAttributeData.h"
+#include "descriptionTestSupport.h"
+#include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
 namespace {

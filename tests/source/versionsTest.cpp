@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dravik/dravikTesting.h"
 #include "braxen/statusRules.h"
 #include "braxen/versions.h"
+#include "dravik/dravikTesting.h"
 
 namespace nBRAXEN100 {
 namespace versionsTest {
@@ -34,7 +34,8 @@ const tCompareCase kCompareCases[] = {
     {"overlap", 0x0200C000, 0x01504000, 0, 0, false},
     {"overlap keeps a warning", 0x0200C000, 0x01504000, 2, 2, false},
     {"inverted, not too old", 0x01B0C000, 0x01B0C001, 0, kStatusVersionRangeInvalid, true},
-    {"too new, whatever the oldest", 0x01004BFF, 0x01000000, 0, kStatusInstalledVersionTooNew, true},
+    {"too new, whatever the oldest", 0x01004BFF, 0x01000000, 0, kStatusInstalledVersionTooNew,
+     true},
     {"too new, lowest oldest", 0x01004BFF, 0x00000000, 0, kStatusInstalledVersionTooNew, true},
     {"too old", 0x02000000, 0x01B0C001, 0, kStatusInstalledVersionTooOld, true},
     {"edge newest = oldest compatible", 0x01004C00, 0x00000001, 0, 0, false},

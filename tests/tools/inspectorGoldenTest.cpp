@@ -19,9 +19,6 @@
 #include <vector>
 
 #include "../source/descriptionTestSupport.h"
-#include "dravik/dravikStatus.h"
-#include "inspector.h"
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -29,6 +26,9 @@
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "dravik/dravikStatus.h"
+#include "inspector.h"
+#include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 
 namespace {

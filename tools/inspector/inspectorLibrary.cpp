@@ -5,9 +5,6 @@
 #include <functional>
 #include <utility>
 
-#include "dravik/dravikStatus.h"
-#include "inspectorClasses.h"
-#include "inspectorText.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -15,6 +12,9 @@
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "dravik/dravikStatus.h"
+#include "inspectorClasses.h"
+#include "inspectorText.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

@@ -8,9 +8,9 @@
 #include <new>
 #include <utility>
 
-#include "keel/keelStatus.h"
-#include "keel/keelMemory.h"
 #include "braxen/stl/string.h"
+#include "keel/keelMemory.h"
+#include "keel/keelStatus.h"
 
 namespace nDRAVIK100 {
 
@@ -21,7 +21,6 @@ struct tStatus2Implementation {
     std::uint32_t line = 0;
     iStatus2Description* description = nullptr;
 };
-
 
 namespace {
 

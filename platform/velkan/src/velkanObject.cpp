@@ -6,11 +6,10 @@
 #include <mutex>
 #include <new>
 
-#include "velkan/velkanTesting.h"
 #include "keel/keelStatus.h"
+#include "velkan/velkanTesting.h"
 
 namespace nVELKAN100 {
-
 
 // The registry: an intrusive list of the entered records, newest first, so that a lookup
 // finds the most recently entered record of a name.

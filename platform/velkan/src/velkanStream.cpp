@@ -11,7 +11,6 @@
 
 namespace nVELKAN100 {
 
-
 namespace {
 
 constexpr std::uint8_t kNullMarker = 0;

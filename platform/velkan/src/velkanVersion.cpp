@@ -1,9 +1,9 @@
 // VELKAN's version check and its installed version range.
 #include <atomic>
 
+#include "keel/keelStatus.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanTesting.h"
-#include "keel/keelStatus.h"
 
 namespace nVELKAN100 {
 
@@ -17,9 +17,8 @@ void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, std::int
     if (status < 0) {
         return;
     }
-    keelMergeStatus(status,
-                           keelCompareVersionRange(newest, oldest, tSSVersion(gCurrent.load()),
-                                                   tSSVersion(gOldest.load())));
+    keelMergeStatus(status, keelCompareVersionRange(newest, oldest, tSSVersion(gCurrent.load()),
+                                                    tSSVersion(gOldest.load())));
 }
 
 void velkanSetInstalledVersionRange(tSSVersion current, tSSVersion oldestCompatible) {

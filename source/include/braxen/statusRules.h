@@ -55,11 +55,11 @@ void raiseStatus(nDRAVIK100::tStatus2& status, std::int32_t code, const char* fi
 void assignStatus(nDRAVIK100::tStatus2& target, const nDRAVIK100::tStatus2& source) noexcept;
 
 // Raises kStatusOutOfMemory when a container's failure record is set.
-#define BRAXEN_CHECK_CONTAINER(status, container)                                              \
-    do {                                                                                       \
-        if ((container).failed()) {                                                            \
-            BRAXEN_RAISE((status), ::nBRAXEN100::kStatusOutOfMemory);                          \
-        }                                                                                      \
+#define BRAXEN_CHECK_CONTAINER(status, container)                                                  \
+    do {                                                                                           \
+        if ((container).failed()) {                                                                \
+            BRAXEN_RAISE((status), ::nBRAXEN100::kStatusOutOfMemory);                              \
+        }                                                                                          \
     } while (false)
 
 } // namespace nBRAXEN100

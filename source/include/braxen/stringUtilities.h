@@ -14,8 +14,8 @@
 #include <cstdint>
 
 #include "braxen/braxenExport.h"
-#include "dravik/dravikStatus.h"
 #include "braxen/stl/string.h"
+#include "dravik/dravikStatus.h"
 
 namespace nBRAXEN100 {
 

@@ -18,10 +18,10 @@
 
 #include "braxen/braxenExport.h"
 #include "braxen/classMachinery.h"
-#include "dravik/dravikStatus.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -18,11 +18,11 @@
 
 #include "braxen/braxenExport.h"
 #include "braxen/classMachinery.h"
-#include "dravik/dravikStatus.h"
 #include "braxen/statusRules.h"
 #include "braxen/stl/allocator.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

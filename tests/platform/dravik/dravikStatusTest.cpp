@@ -191,7 +191,9 @@ struct tRoundTripCase {
 };
 
 // GoogleTest prints a case by its name, not by its bytes (which include padding).
-void PrintTo(const tRoundTripCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const tRoundTripCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class tStatus2RoundTrip : public tStatus2Test,
                           public ::testing::WithParamInterface<tRoundTripCase> {};

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "keel/keelTesting.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
+#include "keel/keelTesting.h"
 
 namespace {
 

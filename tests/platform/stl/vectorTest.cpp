@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "keel/keelMemory.h"
-#include "keel/keelTesting.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "keel/keelMemory.h"
+#include "keel/keelTesting.h"
 
 namespace {
 

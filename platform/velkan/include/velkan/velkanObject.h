@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "keel/keelVersion.h"
 #include "braxen/stl/string.h"
+#include "keel/keelVersion.h"
 #include "velkan/velkanExport.h"
 
 namespace nVELKAN100 {

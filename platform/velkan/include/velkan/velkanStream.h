@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keel/keelGuid.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "keel/keelGuid.h"
 #include "velkan/velkanObject.h"
 
 namespace nVELKAN100 {

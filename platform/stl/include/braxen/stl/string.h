@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "keel/keelMemory.h"
 #include "braxen/stl/allocator.h"
+#include "keel/keelMemory.h"
 
 namespace nSTL {
 
