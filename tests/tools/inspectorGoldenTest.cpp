@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "braxen/versions.h"
 #include "dravik/dravikStatus.h"
 #include "inspector.h"
 #include "keel/keelTesting.h"
@@ -355,6 +357,21 @@ INSTANTIATE_TEST_SUITE_P(Streams, tGolden, testing::ValuesIn(kGoldenCases),
                          [](const testing::TestParamInfo<tGoldenCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// --version names the library it runs with and the build it comes from, whose tag starts
+// with the same version: version text, UTC date and time, then the build path.
+TEST(InspectorVersion, NamesTheLibrarysVersionAndTheBuildTag) {
+    std::int32_t status = 0;
+    char version[16];
+    getCurrentVersion(status).toString(version);
+    const tRun run = runInspector({"--version"});
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    const std::string head = std::string("braxen-inspect ") + version + "\nbuild tag: " + version;
+    ASSERT_EQ(run.out.substr(0, head.size()), head) << run.out;
+    const std::regex tail(R"( \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} braxenu(/[^ /]+){4}\n)");
+    EXPECT_TRUE(std::regex_match(run.out.substr(head.size()), tail)) << run.out;
+}
 
 // --- input -----------------------------------------------------------------------------------
 

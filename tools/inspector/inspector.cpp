@@ -10,6 +10,8 @@
 #include <io.h>
 #endif
 
+#include "braxen/versions.h"
+#include "inspectorBuildTag.h"
 #include "inspectorLibrary.h"
 #include "inspectorRender.h"
 #include "inspectorScanner.h"
@@ -23,6 +25,7 @@ constexpr const char* kUsage = R"(NAME
 SYNOPSIS
     braxen-inspect [--json] [--walk] [--as FORM] [FILE]
     braxen-inspect --help
+    braxen-inspect --version
 
 DESCRIPTION
     Reads an object stream of the VELKAN object broker from FILE, or from standard
@@ -70,6 +73,10 @@ OPTIONS
 
     -h, --help
         Print this text.
+
+    --version
+        Print the version of the braxenu library it runs with and the build tag of the
+        build it comes from.
 
 EXIT STATUS
     0   the stream was decoded and nothing is marked "!"
@@ -163,6 +170,14 @@ const char* usageText() noexcept {
     return kUsage;
 }
 
+std::string versionText() {
+    std::int32_t status = 0;
+    char version[16];
+    nBRAXEN100::getCurrentVersion(status).toString(version);
+    return std::string("braxen-inspect ") + version + "\nbuild tag: " + BRAXEN_INSPECT_BUILD_TAG +
+           "\n";
+}
+
 bool parseArguments(std::span<const char* const> arguments, tOptions& options, std::string& error) {
     bool optionsEnded = false;
     bool havePath = false;
@@ -176,6 +191,8 @@ bool parseArguments(std::span<const char* const> arguments, tOptions& options, s
             options.walk = true;
         } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             options.help = true;
+        } else if (!optionsEnded && argument == "--version") {
+            options.version = true;
         } else if (!optionsEnded && (argument == "--as" || argument.starts_with("--as="))) {
             std::string_view form;
             if (argument == "--as") {
@@ -294,6 +311,10 @@ int run(std::span<const char* const> arguments, std::string& out, std::string& e
     }
     if (options.help) {
         out += usageText();
+        return kExitDecoded;
+    }
+    if (options.version) {
+        out += versionText();
         return kExitDecoded;
     }
     std::vector<std::uint8_t> bytes;

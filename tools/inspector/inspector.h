@@ -24,12 +24,17 @@ struct tOptions {
     bool json = false;
     bool walk = false;
     bool help = false;
+    bool version = false;
     tInputForm form = tInputForm::kAuto;
     std::string path; // empty or "-" for standard input
 };
 
 // The text of --help.
 const char* usageText() noexcept;
+
+// The text of --version: the version of the library it runs with, and the build tag of the
+// build it comes from.
+std::string versionText();
 
 // Parses the arguments after the program name; answers false with a message on an error.
 bool parseArguments(std::span<const char* const> arguments, tOptions& options, std::string& error);
