@@ -156,6 +156,42 @@ TEST(ConvertNarrowToWideStringTest, TooLittleMemoryKeepsTheStartOfTheText) {
     EXPECT_EQ(leaks.leakedAllocations(), 0);
 }
 
+// Without room for the whole text, and with one growth of the text refused while the next
+// would be allowed: the destination stops at the refusal and holds the start of the text,
+// without a gap where the refused character was.
+TEST(ConvertNarrowToWideStringTest, OneRefusedGrowthEndsTheTextWithoutAGap) {
+    std::string text;
+    for (int i = 0; i < 4096; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    const nSTL::string source = narrow(text);
+    const auto widenWithin = [&](std::uint64_t refused, nSTL::wstring& destination) {
+        tStatus2 status;
+        keelFailAllocationsAbove(1000);
+        keelRunFailingAt(refused, [&] { convertNarrowToWideString(source, destination, status); });
+        // The refused allocation may be the status's own, which then holds only the code.
+        EXPECT_EQ(status.getCode(), kStatusOutOfMemory);
+    };
+    const tKeelLeakCheck leaks;
+    std::size_t unrefused = 0;
+    {
+        nSTL::wstring destination;
+        widenWithin(0, destination);
+        unrefused = destination.size();
+    }
+    ASSERT_GT(unrefused, 0U);
+    bool shortened = false;
+    for (std::uint64_t refused = 1; refused <= 16; ++refused) {
+        SCOPED_TRACE(refused);
+        nSTL::wstring destination;
+        widenWithin(refused, destination);
+        EXPECT_TRUE(startsWith(destination, widened(text)));
+        shortened |= destination.size() < unrefused;
+    }
+    EXPECT_TRUE(shortened) << "no refused growth fell within the append";
+    EXPECT_EQ(leaks.leakedAllocations(), 0);
+}
+
 // The status is never read first: an error stays with its location, a warning gives way to
 // the allocation failure.
 TEST(ConvertNarrowToWideStringTest, StatusOnEntryOnlyDecidesWhatIsRecorded) {

@@ -398,6 +398,61 @@ TEST(VectorGrowthTest, RepeatedAdditionsGrowGeometrically) {
     }
 }
 
+// An addition that exactly fills the spare room uses the storage already there: the capacity
+// stays, and it completes while every allocation fails, because the values fit.
+TEST(VectorGrowthTest, FillingTheSpareRoomExactlyNeedsNoStorage) {
+    struct tCase {
+        const char* name;
+        bool (*fill)(vector<std::int32_t>&, const vector<std::int32_t>& four);
+        std::vector<std::int32_t> expected;
+    };
+    const tCase cases[] = {
+        {"append vector",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>& four) { return v.append(four); },
+         {1, 2, 3, 7, 8, 9, 10}},
+        {"append pointer range",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>& four) {
+             return v.append(four.data(), 4);
+         },
+         {1, 2, 3, 7, 8, 9, 10}},
+        {"append iterator range",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>&) {
+             const std::list<std::int32_t> four{7, 8, 9, 10};
+             return v.append(four.begin(), four.end());
+         },
+         {1, 2, 3, 7, 8, 9, 10}},
+        {"append own range",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>&) {
+             return v.push_back(0) && v.append(v.data(), 3);
+         },
+         {1, 2, 3, 0, 1, 2, 3}},
+        {"push_back into the last slot",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>&) {
+             return v.resize(6) && v.push_back(5);
+         },
+         {1, 2, 3, 0, 0, 0, 5}},
+        {"resize to the capacity",
+         [](vector<std::int32_t>& v, const vector<std::int32_t>&) { return v.resize(7, 4); },
+         {1, 2, 3, 4, 4, 4, 4}},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tKeelLeakCheck leaks;
+        const vector<std::int32_t> four{7, 8, 9, 10};
+        vector<std::int32_t> v;
+        ASSERT_TRUE(v.reserve(7));
+        ASSERT_TRUE(v.push_back(1) && v.push_back(2) && v.push_back(3));
+        const std::uint64_t injected = keelInjectedFailures();
+        keelFailAllocationsFrom(1);
+        EXPECT_TRUE(c.fill(v, four));
+        keelResetAllocationFailures();
+        EXPECT_EQ(keelInjectedFailures(), injected);
+        EXPECT_EQ(v.capacity(), 7u);
+        EXPECT_FALSE(v.failed());
+        EXPECT_EQ(std::vector<std::int32_t>(v.begin(), v.end()), c.expected);
+    }
+}
+
 TEST(VectorGrowthTest, AppendingItselfDoublesTheContent) {
     vector<wstring> v{sample<wstring>(0), sample<wstring>(1)};
     for (int round = 0; round < 10; ++round) {
