@@ -1,53 +1,23 @@
-# What `cmake --install` puts into the prefix, in the GNUInstallDirs places:
+# What `cmake --install` puts into the prefix, in the GNUInstallDirs places (only when
+# BRAXEN_INSTALL is on, as it is when braxen is the top-level project):
 #
 #   bin/        the DLLs (Windows)
-#   lib/        libbraxenu.so.1.11.0 with its SONAME link, the stand-ins; import libraries
-#   include/braxen/            the library's public headers
+#   lib/        libbraxenu.so.<version> and the stand-ins' libraries, with their SONAME links;
+#               import libraries
+#   include/braxen/            the library's public headers and the generated versionRecord.h
 #   include/braxen/stl/        the containers shared with the platform libraries
 #   include/<name>/            the stand-ins' public headers (keel, velkan, dravik)
 #   include/braxen-testing/<name>/   the stand-ins' test controls (component "testing")
 #   lib/cmake/braxen/          braxenConfig.cmake, its version file and the exported targets
 #   lib/pkgconfig/braxen.pc
+#   share/doc/braxen/LICENSE
 #
-# A consumer writes find_package(braxen 1.11 REQUIRED) and links braxen::braxenu, or uses
-# `pkg-config --cflags --libs braxen`. find_package(braxen COMPONENTS testing) also gives
-# braxen::testing, whose include folder holds the test controls.
-include(GNUInstallDirs)
+# A consumer writes find_package(braxen <major>.<minor> REQUIRED) and links braxen::braxenu,
+# or uses `pkg-config --cflags --libs braxen`. find_package(braxen COMPONENTS testing) also
+# gives braxen::testing, whose include folder holds the test controls.
 include(CMakePackageConfigHelpers)
 
 set(BRAXEN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/braxen)
-set(BRAXEN_INSTALL_TESTING_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/braxen-testing)
-
-# The library's headers that a consumer includes: the exported classes and functions and
-# every header they include. module.h, _utilities.h and the generated codegen/version.h are
-# the library's own and stay out.
-set(BRAXEN_PUBLIC_HEADERS
-  braxenExport.h
-  statusRules.h
-  classMachinery.h
-  iVariantData.h
-  tVariantAttributeData.h
-  tGenericStatusDescription.h
-  tGenericStatusDescriptionWithF64.h
-  tConflictingAttributesStatusDescription.h
-  tDeviceGUIDStatusDescription.h
-  versions.h
-  integerFormatting.h
-  stringUtilities.h
-  tokenizer.h
-  keelDevGuidUtils.h
-)
-list(TRANSFORM BRAXEN_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/source/include/braxen/)
-
-# The consumer's language level comes with the targets.
-target_compile_features(braxen_stl INTERFACE cxx_std_20)
-target_compile_features(braxenu INTERFACE cxx_std_20)
-
-set_target_properties(braxen_stl PROPERTIES EXPORT_NAME stl)
-if(NOT WIN32)
-  # The installed libraries find each other beside themselves, wherever the prefix is.
-  set_target_properties(keel velkan dravik braxenu PROPERTIES INSTALL_RPATH "$ORIGIN")
-endif()
 
 install(TARGETS keel velkan dravik braxen_stl braxenu
   EXPORT braxenTargets
@@ -55,27 +25,26 @@ install(TARGETS keel velkan dravik braxen_stl braxenu
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 
-install(FILES ${BRAXEN_PUBLIC_HEADERS}
+# Each library's include/ folder holds its public headers only (private ones live beside the
+# sources), so the folders are installed whole, the stand-ins' test controls (*Testing.h) apart
+# in the testing folder.
+foreach(_library keel velkan dravik braxen_stl braxenu)
+  get_target_property(_libraryDir ${_library} SOURCE_DIR)
+  install(DIRECTORY ${_libraryDir}/include/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development
+    FILES_MATCHING PATTERN "*.h" PATTERN "*Testing.h" EXCLUDE)
+endforeach()
+foreach(_standIn keel velkan dravik)
+  get_target_property(_libraryDir ${_standIn} SOURCE_DIR)
+  install(DIRECTORY ${_libraryDir}/include/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/braxen-testing COMPONENT testing
+    FILES_MATCHING PATTERN "*Testing.h")
+endforeach()
+install(FILES ${BRAXEN_GENERATED_INCLUDEDIR}/braxen/versionRecord.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/braxen COMPONENT development)
 
-# Each stand-in's headers: the interface into include/<name>/, the test controls (*Testing.h)
-# into the testing folder.
-foreach(_standIn keel velkan dravik stl)
-  set(_headerDir ${PROJECT_SOURCE_DIR}/platform/${_standIn}/include/${_standIn})
-  set(_headerDest ${CMAKE_INSTALL_INCLUDEDIR}/${_standIn})
-  if(_standIn STREQUAL "stl")
-    set(_headerDir ${PROJECT_SOURCE_DIR}/platform/stl/include/braxen/stl)
-    set(_headerDest ${CMAKE_INSTALL_INCLUDEDIR}/braxen/stl)
-  endif()
-  file(GLOB _headers CONFIGURE_DEPENDS ${_headerDir}/*.h)
-  file(GLOB _testingHeaders CONFIGURE_DEPENDS ${_headerDir}/*Testing.h)
-  if(_testingHeaders)
-    list(REMOVE_ITEM _headers ${_testingHeaders})
-    install(FILES ${_testingHeaders}
-      DESTINATION ${BRAXEN_INSTALL_TESTING_INCLUDEDIR}/${_standIn} COMPONENT testing)
-  endif()
-  install(FILES ${_headers} DESTINATION ${_headerDest} COMPONENT development)
-endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
 
 install(EXPORT braxenTargets
   NAMESPACE braxen::
@@ -84,11 +53,6 @@ install(EXPORT braxenTargets
 
 # The test controls as a target of their own, exported apart, so that a prefix without the
 # testing component still gives a complete braxenTargets.cmake.
-add_library(braxen_testing INTERFACE)
-set_target_properties(braxen_testing PROPERTIES EXPORT_NAME testing)
-target_include_directories(braxen_testing INTERFACE
-  $<INSTALL_INTERFACE:${BRAXEN_INSTALL_TESTING_INCLUDEDIR}>)
-target_link_libraries(braxen_testing INTERFACE keel velkan dravik)
 install(TARGETS braxen_testing EXPORT braxenTestingTargets)
 install(EXPORT braxenTestingTargets
   NAMESPACE braxen::

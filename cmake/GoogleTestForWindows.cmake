@@ -29,7 +29,7 @@ function(_braxen_add_googletest)
     set(BUILD_GMOCK ON)
     set(INSTALL_GTEST OFF)
     set(gtest_force_shared_crt ON)
-    add_subdirectory("${BRAXEN_GOOGLETEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/_deps/googletest"
+    add_subdirectory("${BRAXEN_GOOGLETEST_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/_deps/googletest"
                      EXCLUDE_FROM_ALL SYSTEM)
 endfunction()
 _braxen_add_googletest()

@@ -5,11 +5,12 @@
 #include <cstdint>
 
 #include "braxen/braxenExport.h"
+#include "braxen/versionRecord.h"
 #include "keel/keelVersion.h"
 
 namespace nBRAXEN100 {
 
-inline constexpr std::uint32_t kCurrentVersion = 0x01B0C000;          // 1.11.0f0
+inline constexpr std::uint32_t kCurrentVersion = BRAXEN_VERSION;      // the CMake project's
 inline constexpr std::uint32_t kOldestCompatibleVersion = 0x01004C00; // 1.0.0, phase 4, 3072
 
 // Answer the library's versions; the status is ignored and left unchanged.

@@ -1,0 +1,35 @@
+# braxen_add_library(<name> SHARED|INTERFACE [EXPORT_NAME <export name>] <sources...>)
+#
+# One of braxen's libraries, with what each of them has: the public headers in include/ beside
+# the calling CMakeLists.txt (the include root, once installed), the language level its
+# headers need, and the name braxen::<export name> (default <name>) in the build tree, the
+# name the installed package gives it. A shared library also carries the project's version in
+# its file name and SONAME (libkeel.so.1.11.0, SONAME libkeel.so.1) and, once installed, finds
+# the other libraries beside itself.
+function(braxen_add_library name kind)
+  cmake_parse_arguments(ARG "" "EXPORT_NAME" "" ${ARGN})
+  if(NOT ARG_EXPORT_NAME)
+    set(ARG_EXPORT_NAME ${name})
+  endif()
+  add_library(${name} ${kind} ${ARG_UNPARSED_ARGUMENTS})
+  add_library(braxen::${ARG_EXPORT_NAME} ALIAS ${name})
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${ARG_EXPORT_NAME})
+
+  set(_scope PUBLIC)
+  if(kind STREQUAL "INTERFACE")
+    set(_scope INTERFACE)
+  endif()
+  target_include_directories(${name} ${_scope}
+    $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${name} ${_scope} cxx_std_20)
+
+  if(kind STREQUAL "SHARED")
+    set_target_properties(${name} PROPERTIES
+      VERSION ${PROJECT_VERSION}
+      SOVERSION ${PROJECT_VERSION_MAJOR})
+    if(NOT WIN32)
+      set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    endif()
+  endif()
+endfunction()
