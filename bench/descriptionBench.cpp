@@ -1,17 +1,24 @@
-// The generic description beside its peers, in one run: appending values with the scalar
-// setters against std::vector push_back (of the values alone, of the values and their control
-// elements, and of both behind a call), writeExternal + readExternal against memcpy of the
-// encoded bytes and against the same values pushed through the writer and reader directly,
-// and clone against copying six std::vectors. Each pair is named <case>/braxen and
-// <case>/<peer> (bench/medianRatios.py turns a run with repetitions into median ratios). The
-// growth family shows the cost per value from 10^3 to 10^6 values, and the memory family the
-// bytes a description holds per byte of what it stores.
+// The generic description beside its peers, in one run, called through libbraxenu.so as a
+// driver component calls it. For n = 10^2 to 10^6 values: appending with the scalar setters
+// against std::vector push_backs (of the values alone, of the values and their control
+// elements, and of both behind a call into a shared library, bench/peers); writeExternal +
+// readExternal against the same values through the writer and reader directly and against
+// memcpy of the encoded bytes; clone against copying six std::vectors. Then the setters at
+// 10^6 values on fresh pages, a description made with one value and destroyed against a
+// std::vector of one value, and the bytes a description holds per byte it stores. Each case is
+// named <case>/braxen beside <case>/<peer>; bench/medianRatios.py runs the rounds and pairs
+// them, bench/plotBench.py draws the cost per value against n.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "benchPeers.h"
 
 #include "braxen/tGenericStatusDescription.h"
 #include "keel/keelTesting.h"
@@ -20,6 +27,10 @@
 namespace {
 
 using namespace nBRAXEN100;
+using nBraxenBenchPeers::pushBoth;
+using nBraxenBenchPeers::tElement;
+using nBraxenBenchPeers::tTwoVectors;
+using nBraxenBenchPeers::vectorOfOne;
 using nVELKAN100::tGUID;
 using nVELKAN100::tMemoryObjectReader;
 using nVELKAN100::tMemoryObjectWriter;
@@ -36,35 +47,57 @@ void perValue(benchmark::State& state, std::size_t values) {
 
 // --- appending with the scalar setters ---------------------------------------------------------
 
-void appendBraxen(benchmark::State& state, std::size_t n) {
+// How the heap stands when a round starts. The process keeps large blocks on the heap and
+// never trims it (main), so a warm round reuses pages an untimed round before it touched,
+// and a fresh round starts after the heap was handed back to the system and faults every
+// page in again. Without either, a round of 10^6 values costs what glibc's heap state of the
+// moment makes it cost.
+enum class tHeap { kWarm, kFreshPages };
+
+// Runs round() as the timed work of each iteration with the heap as `heap` says.
+template <class Round> void timedRounds(benchmark::State& state, tHeap heap, Round&& round) {
+    if (heap == tHeap::kWarm) {
+        round();
+    }
     for (auto _ : state) {
+        if (heap == tHeap::kFreshPages) {
+            state.PauseTiming();
+            malloc_trim(0);
+            state.ResumeTiming();
+        }
+        round();
+    }
+}
+
+void appendBraxen(benchmark::State& state, std::size_t n, tHeap heap) {
+    timedRounds(state, heap, [n] {
         tGenericStatusDescription d;
         for (std::size_t i = 0; i < n; ++i) {
             d.set(kU, static_cast<std::int32_t>(i));
         }
         benchmark::DoNotOptimize(d.getI32Vector().data());
         benchmark::ClobberMemory();
-    }
+    });
     perValue(state, n);
 }
 
 // The values alone, pushed into a std::vector.
-void appendVector(benchmark::State& state, std::size_t n) {
-    for (auto _ : state) {
+void appendVector(benchmark::State& state, std::size_t n, tHeap heap) {
+    timedRounds(state, heap, [n] {
         std::vector<std::int32_t> values;
         for (std::size_t i = 0; i < n; ++i) {
             values.push_back(static_cast<std::int32_t>(i));
         }
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
-    }
+    });
     perValue(state, n);
 }
 
-// What a setter stores, a control element and a value, pushed into two std::vectors.
-void appendTwoVectors(benchmark::State& state, std::size_t n) {
-    for (auto _ : state) {
-        std::vector<_tUsageAndDataType> elements;
+// What a setter stores, a control element and a value, pushed into two std::vectors inline.
+void appendTwoVectors(benchmark::State& state, std::size_t n, tHeap heap) {
+    timedRounds(state, heap, [n] {
+        std::vector<tElement> elements;
         std::vector<std::int32_t> values;
         for (std::size_t i = 0; i < n; ++i) {
             elements.push_back({kU, kDataTypeI32, 1});
@@ -73,33 +106,62 @@ void appendTwoVectors(benchmark::State& state, std::size_t n) {
         benchmark::DoNotOptimize(elements.data());
         benchmark::DoNotOptimize(values.data());
         benchmark::ClobberMemory();
-    }
+    });
     perValue(state, n);
 }
 
-// The same two push_backs behind a call, as any setter of a library is: the compiler can
-// keep nothing in registers from one value to the next.
-struct tTwoVectors {
-    std::vector<_tUsageAndDataType> elements;
-    std::vector<std::int32_t> values;
-};
-
-[[gnu::noinline]] void pushBoth(tTwoVectors& target, std::int32_t value) {
-    target.elements.push_back({kU, kDataTypeI32, 1});
-    target.values.push_back(value);
-}
-
-void appendTwoVectorsCall(benchmark::State& state, std::size_t n) {
-    for (auto _ : state) {
+// The same two push_backs behind a call into a shared library, as any setter of a library
+// is reached: the peer the setters' goal is set against.
+void appendTwoVectorsCall(benchmark::State& state, std::size_t n, tHeap heap) {
+    timedRounds(state, heap, [n] {
         tTwoVectors target;
         for (std::size_t i = 0; i < n; ++i) {
-            pushBoth(target, static_cast<std::int32_t>(i));
+            pushBoth(target, kU, static_cast<std::int32_t>(i));
         }
         benchmark::DoNotOptimize(target.elements.data());
         benchmark::DoNotOptimize(target.values.data());
         benchmark::ClobberMemory();
-    }
+    });
     perValue(state, n);
+}
+
+// --- one value: made, one setter, destroyed ----------------------------------------------------
+
+void oneValueBraxen(benchmark::State& state) {
+    for (auto _ : state) {
+        tGenericStatusDescription d;
+        d.set(kU, std::int32_t{7});
+        benchmark::DoNotOptimize(d.getI32Vector().data());
+    }
+}
+
+// Made through its class and destroyed through it, as a stream reader makes a description.
+void oneValueBraxenByClass(benchmark::State& state) {
+    for (auto _ : state) {
+        std::int32_t status = 0;
+        nVELKAN100::tObject* object =
+            tGenericStatusDescription::staticGetClass(status).newInstance(status);
+        auto* d = static_cast<tGenericStatusDescription*>(
+            object->___CPPKRLDynamicCast(&tGenericStatusDescription::___classID));
+        d->set(kU, std::int32_t{7});
+        benchmark::DoNotOptimize(d->getI32Vector().data());
+        object->getClass(status).deleteInstance(object, status);
+    }
+}
+
+void oneValueVector(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<std::int32_t> values;
+        values.push_back(7);
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void oneValueVectorCall(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vectorOfOne(7));
+    }
 }
 
 // --- mixed content -----------------------------------------------------------------------------
@@ -158,8 +220,6 @@ tSixVectors sixVectorsOf(const tGenericStatusDescription& d) {
     }
     return v;
 }
-
-constexpr std::size_t kMixedValues = 100000;
 
 // --- streaming ---------------------------------------------------------------------------------
 
@@ -292,22 +352,7 @@ void cloneSixVectors(benchmark::State& state, std::size_t n) {
     perValue(state, n);
 }
 
-// --- growth and memory -------------------------------------------------------------------------
-
-void growthSet(benchmark::State& state) {
-    appendBraxen(state, static_cast<std::size_t>(state.range(0)));
-    state.SetComplexityN(state.range(0));
-}
-
-void growthStream(benchmark::State& state) {
-    streamBraxen(state, static_cast<std::size_t>(state.range(0)));
-    state.SetComplexityN(state.range(0));
-}
-
-void growthClone(benchmark::State& state) {
-    cloneBraxen(state, static_cast<std::size_t>(state.range(0)));
-    state.SetComplexityN(state.range(0));
-}
+// --- memory -----------------------------------------------------------------------------------
 
 // Bytes a description holds (its vectors' storage, from KEEL's live counter) per byte of the
 // control elements and values it stores, after the scalar setters, after one vector setter,
@@ -345,28 +390,54 @@ void memoryHeld(benchmark::State& state) {
 }
 
 void registerAll() {
-    for (const std::size_t n : {std::size_t{1}, std::size_t{1000}, std::size_t{1000000}}) {
-        const std::string name = "appendI32_n" + std::to_string(n);
-        benchmark::RegisterBenchmark((name + "/braxen").c_str(), appendBraxen, n);
-        benchmark::RegisterBenchmark((name + "/vector").c_str(), appendVector, n);
-        benchmark::RegisterBenchmark((name + "/twoVectors").c_str(), appendTwoVectors, n);
-        benchmark::RegisterBenchmark((name + "/twoVectorsCall").c_str(), appendTwoVectorsCall, n);
+    using benchmark::RegisterBenchmark;
+    // Cost per value against n: setters, stream and clone beside their peers.
+    for (std::size_t n = 100; n <= 1000000; n *= 10) {
+        const std::string setters = "setters_n" + std::to_string(n) + "/";
+        RegisterBenchmark((setters + "braxen").c_str(), appendBraxen, n, tHeap::kWarm);
+        RegisterBenchmark((setters + "twoVectorsCall").c_str(), appendTwoVectorsCall, n,
+                          tHeap::kWarm);
+        RegisterBenchmark((setters + "twoVectors").c_str(), appendTwoVectors, n, tHeap::kWarm);
+        RegisterBenchmark((setters + "vector").c_str(), appendVector, n, tHeap::kWarm);
+        const std::string stream = "stream_n" + std::to_string(n) + "/";
+        RegisterBenchmark((stream + "braxen").c_str(), streamBraxen, n);
+        RegisterBenchmark((stream + "writerReader").c_str(), streamWriterReader, n);
+        RegisterBenchmark((stream + "memcpy").c_str(), streamMemcpy, n);
+        const std::string clone = "clone_n" + std::to_string(n) + "/";
+        RegisterBenchmark((clone + "braxen").c_str(), cloneBraxen, n);
+        RegisterBenchmark((clone + "sixVectors").c_str(), cloneSixVectors, n);
     }
-    benchmark::RegisterBenchmark("stream100k/braxen", streamBraxen, kMixedValues);
-    benchmark::RegisterBenchmark("stream100k/memcpy", streamMemcpy, kMixedValues);
-    benchmark::RegisterBenchmark("stream100k/writerReader", streamWriterReader, kMixedValues);
-    benchmark::RegisterBenchmark("clone100k/braxen", cloneBraxen, kMixedValues);
-    benchmark::RegisterBenchmark("clone100k/sixVectors", cloneSixVectors, kMixedValues);
-    for (auto* growth : {benchmark::RegisterBenchmark("growth/set", growthSet),
-                         benchmark::RegisterBenchmark("growth/stream", growthStream),
-                         benchmark::RegisterBenchmark("growth/clone", growthClone)}) {
-        growth->RangeMultiplier(10)->Range(1000, 1000000)->Complexity(benchmark::oN);
-    }
-    benchmark::RegisterBenchmark("memory/held", memoryHeld)->Arg(1000)->Arg(1000000)->Iterations(1);
+    constexpr std::size_t kMillion = 1000000;
+    RegisterBenchmark("setters_n1000000_freshPages/braxen", appendBraxen, kMillion,
+                      tHeap::kFreshPages);
+    RegisterBenchmark("setters_n1000000_freshPages/twoVectorsCall", appendTwoVectorsCall, kMillion,
+                      tHeap::kFreshPages);
+    RegisterBenchmark("setters_n1000000_freshPages/twoVectors", appendTwoVectors, kMillion,
+                      tHeap::kFreshPages);
+    RegisterBenchmark("setters_n1000000_freshPages/vector", appendVector, kMillion,
+                      tHeap::kFreshPages);
+    RegisterBenchmark("oneValue/braxen", oneValueBraxen);
+    RegisterBenchmark("oneValue/vectorCall", oneValueVectorCall);
+    RegisterBenchmark("oneValue/vector", oneValueVector);
+    RegisterBenchmark("oneValueByClass/braxen", oneValueBraxenByClass);
+    RegisterBenchmark("oneValueByClass/vectorCall", oneValueVectorCall);
+    RegisterBenchmark("memory/held", memoryHeld)->Arg(1000)->Arg(1000000)->Iterations(1);
 }
-
-const int kRegistered = (registerAll(), 0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Pins the heap for every case, braxen's and the peers' alike: blocks up to 32 MiB come
+    // from the heap rather than from a mapping of their own, and freed memory stays with the
+    // process (see tHeap).
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -12,9 +12,10 @@
 //             its type URL); it has no stream form, so it is built, copied and compared.
 //
 // Each phase is timed alone (build, copy, write, read, compare) and end to end (build, write,
-// read, compare; for absl build, copy, compare). Counters per status: "allocs" (global
-// operator new, counted by this bench), "keelAllocs" (KEEL's allocation calls, which braxen's
-// storage goes through) and "bytes" (the stream or serialized form). Cases are named
+// read, compare; for absl build, copy, compare). Counters per status: "allocs" (every heap
+// allocation: global operator new, counted by this bench, and KEEL's allocation calls),
+// "keelAllocs" (KEEL's alone, which braxen's storage goes through) and "bytes" (the stream or
+// serialized form). Cases are named
 // <phase>_<kind>/<library>; bench/medianRatios.py pairs them.
 #include <benchmark/benchmark.h>
 
@@ -490,8 +491,9 @@ public:
         : _state(state), _new(gNewCalls), _keel(keelAllocationCalls()) {}
     void report(std::size_t bytes) {
         const auto n = static_cast<double>(_state.iterations());
-        _state.counters["allocs"] = static_cast<double>(gNewCalls - _new) / n;
-        _state.counters["keelAllocs"] = static_cast<double>(keelAllocationCalls() - _keel) / n;
+        const auto keel = static_cast<double>(keelAllocationCalls() - _keel) / n;
+        _state.counters["allocs"] = static_cast<double>(gNewCalls - _new) / n + keel;
+        _state.counters["keelAllocs"] = keel;
         _state.counters["bytes"] = static_cast<double>(bytes);
     }
 
