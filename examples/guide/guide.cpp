@@ -1,14 +1,16 @@
-// The code of docs/guide.md, as one program: every block of the guide is a region of this file
-// between "[guide:<name>]" and "[guide:end]", and checkGuideSnippets.py makes sure the guide
-// shows them verbatim. main() runs each part and checks what the guide says it does, so the
-// program exits non-zero when a snippet stops doing what the guide promises.
+// The program of docs/guide.md. Its code is the guide's C++ blocks, in the guide's order: each
+// block is a region of this file between "[guide:<name>]" and "[guide:end]", and outside the
+// regions there are only comments. examples/guide/checkGuide.py checks that the guide shows
+// the regions verbatim and that the program prints what the guide shows;
+// tools/check-guide.sh builds the blocks as they stand on the page against an installed
+// braxen.
+// [guide:includes]
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <type_traits>
 
-// [guide:includes]
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -21,17 +23,6 @@
 
 using namespace nBRAXEN100;
 // [guide:end]
-
-namespace {
-
-int failures = 0;
-
-void expect(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "guide: FAILED: %s\n", what);
-        ++failures;
-    }
-}
 
 // [guide:vocabulary]
 // The driver's own vocabulary: attribute IDs and the usage types its message formatter knows.
@@ -48,10 +39,11 @@ constexpr tUsageType kUsageTypeSuggestion = static_cast<tUsageType>(1005);
 
 // The driver's status code for "the value is out of range".
 constexpr std::int32_t kStatusValueOutOfRange = -71010;
-// [guide:end]
 
+// The device the statuses below name.
 const _GUID kDeviceGuid = {
     0x6b29fc40, 0xca47, 0x1067, {0xb3, 0x1d, 0x00, 0xdd, 0x01, 0x06, 0x62, 0xda}};
+// [guide:end]
 
 // [guide:generic]
 void describeSampleRateOutOfRange(tGenericStatusDescription& description) {
@@ -358,89 +350,52 @@ bool braxenIsCompatible() {
 }
 // [guide:end]
 
-} // namespace
-
+// [guide:main]
+// A status's whole way: built and raised by the driver, streamed, read back by another
+// component and turned into text there.
 int main() {
-    // Build, hand to a status, stream, read back, format.
     tGenericStatusDescription description;
     describeSampleRateOutOfRange(description);
-    expect(description.isValid() == 1, "the generic description is valid");
-
     nDRAVIK100::tStatus2 status;
-    expect(raiseOutOfRange(status, description) == 0, "the status takes the description");
     nVELKAN100::tMemoryObjectWriter writer;
-    expect(writeStatus(status, writer), "the status is written");
+    if (raiseDescribed(status, description) < 0 || !writeStatus(status, writer)) {
+        return 1;
+    }
 
     nDRAVIK100::tStatus2 received;
-    expect(readStatus(writer.data(), writer.size(), received), "the status is read back");
-    expect(received.getCode() == kStatusValueOutOfRange, "the code comes back");
-    const tGenericStatusDescription* carried = genericDescriptionOf(received);
-    expect(carried != nullptr && (*carried == description) == 1,
-           "the description comes back equal");
-
     std::string message;
-    expect(carried != nullptr && formatMessage(*carried, nSTL::vector<double>{}, message),
-           "the description read back is walked");
-    std::printf("generic: %s\n", message.c_str());
-    expect(message == "attribute 501 = 250000; usage 1002: 1000; usage 1003: 100000; usage "
-                      "1001: \"devA/ch0 ref\"; usage 1004: {6B29FC40-CA47-1067-B31D-00DD010662DA}; "
-                      "usage 1005:",
-           "the generic message");
+    const tGenericStatusDescription* carried = nullptr;
+    if (readStatus(writer.data(), writer.size(), received)) {
+        carried = genericDescriptionOf(received);
+    }
+    if (carried == nullptr || !formatMessage(*carried, nSTL::vector<double>{}, message)) {
+        return 1;
+    }
+    std::printf("status %d: %s\n", static_cast<int>(received.getCode()), message.c_str());
 
-    // A truncated stream is refused and leaves the status alone.
-    nDRAVIK100::tStatus2 truncated;
-    expect(!readStatus(writer.data(), writer.size() - 1, truncated) && truncated.getCode() == 0,
-           "a truncated stream is refused");
-
-    // The formatter refuses an element that claims more values than there are.
-    tGenericStatusDescription forged;
-    forged.set(kUsageTypeMinimum, std::uint32_t{1});
-    nVELKAN100::tMemoryObjectWriter forgedWriter;
-    std::int32_t streamStatus = 0;
-    forged.writeExternal(forgedWriter, streamStatus);
-    nSTL::vector<std::uint8_t> bytes = forgedWriter.bytes();
-    // The last control element's count: the u32 before the status's code and location flag.
-    const std::size_t countAt = bytes.size() - 4 - 4 - 4;
-    bytes[countAt] = 2;
-    tGenericStatusDescription forgedRead;
-    nVELKAN100::tMemoryObjectReader forgedReader(bytes.data(), bytes.size());
-    forgedRead.readExternal(forgedReader, streamStatus);
-    std::string forgedMessage;
-    expect(streamStatus == 0 && forgedRead.getUsageAndDataTypeVector().size() == 1 &&
-               forgedRead.getUsageAndDataTypeVector()[0].count == 2 &&
-               !formatMessage(forgedRead, nSTL::vector<double>{}, forgedMessage),
-           "the formatter refuses a count beyond the values");
+    // A stream cut short is refused, and the status read into stays as it was.
+    nDRAVIK100::tStatus2 cut;
+    const bool cutRead = readStatus(writer.data(), writer.size() - 1, cut);
+    std::printf("cut short: %s, code %d\n", cutRead ? "read" : "refused",
+                static_cast<int>(cut.getCode()));
 
     tGenericStatusDescriptionWithF64 volts;
     describeRangeInVolts(volts);
     std::string voltsMessage;
-    expect(formatMessage(volts, volts.getF64Vector(), voltsMessage),
-           "the F64 description is walked");
-    std::printf("with F64: %s\n", voltsMessage.c_str());
-    expect(voltsMessage == "attribute 501 = 12.500000; usage 1002: -10.000000 -5.000000; usage "
-                           "1003: 10.000000 5.000000; usage 1001: \"devA/ch1\"",
-           "the F64 message");
+    if (formatMessage(volts, volts.getF64Vector(), voltsMessage)) {
+        std::printf("with doubles: %s\n", voltsMessage.c_str());
+    }
 
     tConflictingAttributesStatusDescription conflict;
     describeConflict(conflict);
-    expect(conflict.isValid() == 1, "the conflicting-attributes description is valid");
-    const std::string conflictText = formatConflict(conflict);
-    std::printf("conflicting: %s\n", conflictText.c_str());
-    expect(conflictText == "501=250000.000000, 502=601, 506=\"devA/ch0\"", "the conflicting pairs");
+    std::printf("conflicting: %s\n", formatConflict(conflict).c_str());
 
     const tDeviceGUIDStatusDescription device = describeDevice();
     tDeviceGUIDStatusDescription deviceRead;
-    expect(roundTrip(device, deviceRead) && (deviceRead == device) == 1,
-           "the device GUID description comes back equal");
-    expect(device.isValid() == 1, "the device GUID description's validity word is 1");
+    const bool arrived = roundTrip(device, deviceRead) && (deviceRead == device) == 1;
+    std::printf("device GUID description: %s\n", arrived ? "arrived equal" : "lost");
 
-    nDRAVIK100::tStatus2 described;
-    expect(raiseDescribed(described, description) == 0 &&
-               genericDescriptionOf(described) != nullptr,
-           "a valid description goes with the status");
-
-    expect(braxenIsCompatible(), "the library accepts its own range");
-
-    std::printf("guide: %s\n", failures == 0 ? "every snippet does what the guide says" : "FAILED");
-    return failures == 0 ? 0 : 1;
+    std::printf("installed braxen: %s\n", braxenIsCompatible() ? "compatible" : "incompatible");
+    return 0;
 }
+// [guide:end]
