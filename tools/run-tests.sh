@@ -15,6 +15,7 @@ done
 tools/run-valgrind.sh build/default
 tools/run-tsan.sh
 tools/run-consumer-test.sh
+tools/check-guide.sh
 tools/run-fuzz.sh "${BRAXEN_FUZZ_SECONDS:-60}"
 
 cmake --preset windows
