@@ -1,9 +1,12 @@
-// A program outside the braxen tree, built against an installed prefix only. It builds a
-// generic status description, hands it to a status, writes the status and the description
-// itself to an object stream with VELKAN's memory writer, reads both back and checks that
-// what came back equals what went in. It also checks that the library it runs with is the
-// version that the package announced: BRAXEN_EXPECTED_VERSION from the CMake build, or the
-// first argument (pkg-config --modversion). Exits non-zero on any mismatch.
+// A program outside the braxen tree, built against an installed prefix or a braxen source tree
+// added to its build. It builds a generic status description, hands it to a status, writes the
+// status and the description itself to an object stream with VELKAN's memory writer, reads both
+// back and checks that what came back equals what went in. It also checks that the library it runs
+// with is the version that the package announced: BRAXEN_EXPECTED_VERSION from the CMake build, or
+// the first argument (pkg-config --modversion), and that <tokenizer.h> is its own. Exits non-zero
+// on any mismatch.
+#include <tokenizer.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     checkVersion(expected);
+    check(consumer::myTokenizer("devA ch0  diff") == 3, "<tokenizer.h> is the consumer's own");
 
     tGenericStatusDescription description;
     buildDescription(description);
