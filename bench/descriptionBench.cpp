@@ -164,6 +164,13 @@ void oneValueVectorCall(benchmark::State& state) {
     }
 }
 
+// The floor of the description's layout: a control element and a value in two vectors.
+void oneValueTwoVectorsCall(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nBraxenBenchPeers::twoVectorsOfOne(kU, 7));
+    }
+}
+
 // --- mixed content -----------------------------------------------------------------------------
 
 _GUID guidOf(std::size_t i) {
@@ -419,6 +426,7 @@ void registerAll() {
     RegisterBenchmark("oneValue/braxen", oneValueBraxen);
     RegisterBenchmark("oneValue/vectorCall", oneValueVectorCall);
     RegisterBenchmark("oneValue/vector", oneValueVector);
+    RegisterBenchmark("oneValue/twoVectorsCall", oneValueTwoVectorsCall);
     RegisterBenchmark("oneValueByClass/braxen", oneValueBraxenByClass);
     RegisterBenchmark("oneValueByClass/vectorCall", oneValueVectorCall);
     RegisterBenchmark("memory/held", memoryHeld)->Arg(1000)->Arg(1000000)->Iterations(1);

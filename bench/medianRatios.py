@@ -43,7 +43,11 @@ def run_rounds(args):
             sys.exit(f"medianRatios.py run: round {round_index} failed "
                      f"(exit {done.returncode})")
         result = json.loads(done.stdout)
-        merged["context"] = merged["context"] or result["context"]
+        if merged["context"] is None:
+            merged["context"] = result["context"]
+            # The bench's name only: the file carries no path of the machine it ran on.
+            executable = merged["context"].get("executable", "")
+            merged["context"]["executable"] = executable.rsplit("/", 1)[-1]
         for b in result["benchmarks"]:
             if b.get("error_occurred"):
                 sys.exit(f"medianRatios.py run: {b['name']}: {b.get('error_message')}")

@@ -18,4 +18,11 @@ std::int32_t vectorOfOne(std::int32_t value) {
     return values.front();
 }
 
+std::int32_t twoVectorsOfOne(std::int32_t usage, std::int32_t value) {
+    tTwoVectors target;
+    pushBoth(target, usage, value);
+    asm volatile("" : : "r"(target.elements.data()), "r"(target.values.data()) : "memory");
+    return target.values.front();
+}
+
 } // namespace nBraxenBenchPeers

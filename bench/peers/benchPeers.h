@@ -37,4 +37,8 @@ BRAXEN_BENCH_PEERS_API void pushBoth(tTwoVectors& target, std::int32_t usage, st
 // work cannot be dropped.
 BRAXEN_BENCH_PEERS_API std::int32_t vectorOfOne(std::int32_t value);
 
+// What one scalar setter stores, in two std::vectors made and destroyed behind a call (two
+// allocations, as the description's control elements and values take); answers the value.
+BRAXEN_BENCH_PEERS_API std::int32_t twoVectorsOfOne(std::int32_t usage, std::int32_t value);
+
 } // namespace nBraxenBenchPeers
