@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the Linux build and its sanitizer build, valgrind memcheck over
-# the Linux tests, the thread check under ThreadSanitizer, the installed-package consumer, a
-# bounded run of every fuzz target, then the Windows x64 cross-build under wine.
+# Checks that the C++ files are formatted, then builds and runs every test: the Linux build
+# and its sanitizer build, two builds in other folders that must give identical binaries,
+# valgrind memcheck over the Linux tests, the thread check under ThreadSanitizer, the
+# installed-package consumer, the guide's program, a bounded run of every fuzz target (side by
+# side), then the Windows x64 cross-build under wine.
 # BRAXEN_FUZZ_SECONDS sets the fuzzing time per target (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh all
+tools/check-format.sh
 for preset in default sanitize; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+tools/check-reproducible.sh
 tools/run-valgrind.sh build/default
 tools/run-tsan.sh
 tools/run-consumer-test.sh
