@@ -8,6 +8,7 @@
 //             whose details are typed messages (statusMessages.proto), heap messages,
 //             serialized to a reused string and parsed into a new message, compared field by
 //             field through the generated accessors.
+//             On an arena too, end to end, for reference (/protobufArena).
 //   absl      absl::Status with the same details as payloads (each a serialized detail under
 //             its type URL); it has no stream form, so it is built, copied and compared.
 //
@@ -19,12 +20,14 @@
 // <phase>_<kind>/<library>; bench/medianRatios.py pairs them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "absl/status/status.h"
 #include "absl/strings/cord.h"
@@ -32,6 +35,7 @@
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
 #include "dravik/dravikStatus.h"
+#include "google/protobuf/arena.h"
 #include "keel/keelTesting.h"
 #include "statusMessages.pb.h"
 #include "velkan/velkanStream.h"
@@ -705,6 +709,24 @@ void protobufEndToEnd(benchmark::State& state, tKind kind) {
     counters.report(bytes.size());
 }
 
+// The same on an arena, for reference: the messages' memory comes from the arena's blocks.
+void protobufArenaEndToEnd(benchmark::State& state, tKind kind) {
+    std::string bytes;
+    bool same = true;
+    tPerStatus counters(state);
+    for (auto _ : state) {
+        google::protobuf::Arena arena;
+        auto* message = google::protobuf::Arena::CreateMessage<braxen_bench::Status>(&arena);
+        buildProtobuf(*message, kind);
+        same = message->SerializeToString(&bytes) && same;
+        auto* back = google::protobuf::Arena::CreateMessage<braxen_bench::Status>(&arena);
+        same = back->ParseFromString(bytes) && equal(*message, *back) && same;
+        benchmark::DoNotOptimize(same);
+    }
+    failUnless(state, same);
+    counters.report(bytes.size());
+}
+
 void protobufBuildCopyCompare(benchmark::State& state, tKind kind) {
     bool same = true;
     tPerStatus counters(state);
@@ -792,6 +814,10 @@ void registerAll() {
             benchmark::RegisterBenchmark((name + "protobuf").c_str(), phase.protobuf, kind);
             if (phase.absl != nullptr) {
                 benchmark::RegisterBenchmark((name + "absl").c_str(), phase.absl, kind);
+            }
+            if (phase.braxen == braxenEndToEnd) {
+                benchmark::RegisterBenchmark((name + "protobufArena").c_str(),
+                                             protobufArenaEndToEnd, kind);
             }
         }
     }
