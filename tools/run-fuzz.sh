@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer, address and undefined-behaviour sanitizers) and
-# runs every fuzz target for a bounded time, starting from the seeds in fuzz/corpus. Fails
-# when a target finds a crash, a leak, a sanitizer report or a failed check; the input is kept
-# in <build>/fuzz-findings/<target>/.
+# runs every fuzz target for the same bounded time, starting from the seeds in fuzz/corpus,
+# side by side: as many at once as there are cores, and no more than the memory holds at
+# each target's RSS limit. Fails when a target finds a crash, a leak, a sanitizer report or a
+# failed check; the input is kept in <build>/fuzz-findings/<target>/, the target's output in
+# <build>/fuzz-findings/<target>.log.
 # Usage: tools/run-fuzz.sh [seconds per target, default 60] [build folder, default build/fuzz]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,26 +21,47 @@ cmake --build "$build" -j "$jobs"
 work="$build/fuzz-corpus"
 findings="$build/fuzz-findings"
 mkdir -p "$work" "$findings"
-mapfile -t targets <"$build/fuzzers.txt"
+mapfile -t targets < <(sed '/^$/d' "$build/fuzzers.txt")
+
+# Each run is single-threaded; libFuzzer stops one at 2 GiB.
+rss_limit_mb=2048
+available_mb=$(awk '/^MemAvailable:/ {print int($2 / 1024)}' /proc/meminfo)
+side_by_side=$((available_mb / rss_limit_mb))
+((side_by_side < jobs)) || side_by_side=$jobs
+((side_by_side > 0)) || side_by_side=1
+
+# fuzz <target>: one bounded run; its outcome goes to <findings>/<target>.result.
+fuzz() {
+  local target=$1 seeds="fuzz/corpus/$1" log="$findings/$1.log" result=ok
+  mkdir -p "$work/$target" "$findings/$target"
+  [ -d "$seeds" ] || seeds=""
+  "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb="$rss_limit_mb" \
+    -malloc_limit_mb=256 -timeout=10 -max_len=65536 -print_final_stats=1 \
+    -dict=fuzz/corpus/braxen.dict -artifact_prefix="$findings/$target/" \
+    "$work/$target" $seeds >"$log" 2>&1 || result=FAILED
+  echo "$result" >"$findings/$target.result"
+  echo "   $target: $result"
+}
+
+echo "== ${#targets[@]} fuzz targets, ${seconds}s each, up to $side_by_side side by side"
+for target in "${targets[@]}"; do
+  while (($(jobs -rp | wc -l) >= side_by_side)); do
+    wait -n || true
+  done
+  rm -f "$findings/$target.result"
+  fuzz "$target" &
+done
+wait
 
 failed=()
 summary=()
 for target in "${targets[@]}"; do
-  [ -n "$target" ] || continue
-  mkdir -p "$work/$target" "$findings/$target"
-  seeds="fuzz/corpus/$target"
-  [ -d "$seeds" ] || seeds=""
   log="$findings/$target.log"
-  echo "== $target: ${seconds}s"
-  if "$build/bin/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -malloc_limit_mb=256 -timeout=10 -max_len=65536 -print_final_stats=1 \
-      -dict=fuzz/corpus/braxen.dict -artifact_prefix="$findings/$target/" \
-      "$work/$target" $seeds >"$log" 2>&1; then
-    result=ok
-  else
-    result=FAILED
+  result=$(cat "$findings/$target.result" 2>/dev/null || echo FAILED)
+  if [ "$result" != ok ]; then
     failed+=("$target")
-    grep -E "ERROR|fuzz check failed|runtime error|Test unit written" "$log" | head -5 || true
+    echo "-- $target:" >&2
+    grep -E "ERROR|fuzz check failed|runtime error|Test unit written" "$log" | head -5 >&2 || true
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1)
