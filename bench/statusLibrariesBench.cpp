@@ -2,22 +2,25 @@
 // one run: a status carrying a 10-setter generic description, and one carrying a 3-pair
 // conflicting-attributes description.
 //
-//   braxen    tStatus2 with the description, written to a tMemoryObjectWriter and read back
-//             from a tMemoryObjectReader, compared code, location and description.
+//   braxen    tStatus2 with the description (the status takes its own copy, as a raise
+//             does), written to a tMemoryObjectWriter that keeps its storage, read back from
+//             a tMemoryObjectReader into a new status, compared code, location and
+//             description.
 //   protobuf  a message shaped like the common RPC status (code, message, repeated details)
-//             whose details are typed messages (statusMessages.proto), heap messages,
-//             serialized to a reused string and parsed into a new message, compared field by
-//             field through the generated accessors.
-//             On an arena too, end to end, for reference (/protobufArena).
+//             whose details are typed messages (statusMessages.proto): heap messages,
+//             serialized to a string that keeps its storage, parsed into a new message,
+//             compared field by field through the generated accessors. End to end also on an
+//             arena, for reference (/protobufArena).
 //   absl      absl::Status with the same details as payloads (each a serialized detail under
 //             its type URL); it has no stream form, so it is built, copied and compared.
 //
 // Each phase is timed alone (build, copy, write, read, compare) and end to end (build, write,
-// read, compare; for absl build, copy, compare). Counters per status: "allocs" (every heap
-// allocation: global operator new, counted by this bench, and KEEL's allocation calls),
-// "keelAllocs" (KEEL's alone, which braxen's storage goes through) and "bytes" (the stream or
-// serialized form). Cases are named
-// <phase>_<kind>/<library>; bench/medianRatios.py pairs them.
+// read, compare); buildCopyCompare is the work all three can do. Counters per status:
+// "allocs" (every heap allocation: global operator new, counted here, and KEEL's allocation
+// calls), "keelAllocs" (KEEL's alone, which braxen's storage takes) and "bytes" (the stream
+// form; for absl the payloads with their type URLs). Cases are named <phase>_<kind>/<library>;
+// bench/medianRatios.py pairs them. The run fails unless both libraries hold the same content
+// and every round trip compares equal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -239,14 +242,19 @@ bool equal(const tStatus2& a, const tStatus2& b, tKind kind) {
                                                                            b.getDescription()));
 }
 
-void write(const tStatus2& status, tMemoryObjectWriter& writer, std::int32_t& result) {
+// Writing into a writer that keeps its storage, as a sender that writes status after status.
+bool writeBraxen(const tStatus2& status, tMemoryObjectWriter& writer) {
+    std::int32_t result = 0;
     writer.clear();
     status.writeExternal(writer, result);
+    return result == 0;
 }
 
-void read(const tMemoryObjectWriter& writer, tStatus2& status, std::int32_t& result) {
+bool readBraxen(const tMemoryObjectWriter& writer, tStatus2& status) {
+    std::int32_t result = 0;
     tMemoryObjectReader reader(writer.data(), writer.size());
     status.readExternal(reader, result);
+    return result == 0;
 }
 
 // --- protobuf ----------------------------------------------------------------------------------
@@ -469,12 +477,10 @@ bool sameContentEverywhere() {
             expected = message.details(1).conflicting().DebugString();
         }
         tMemoryObjectWriter writer;
-        std::int32_t result = 0;
-        write(status, writer, result);
         tStatus2 back;
-        read(writer, back, result);
         braxen_bench::Status parsed;
-        const bool same = held == expected && result == 0 && equal(status, back, kind) &&
+        const bool same = held == expected && writeBraxen(status, writer) &&
+                          readBraxen(writer, back) && equal(status, back, kind) &&
                           parsed.ParseFromString(message.SerializeAsString()) &&
                           equal(message, parsed);
         if (!same) {
@@ -488,21 +494,79 @@ bool sameContentEverywhere() {
 
 // --- the cases ---------------------------------------------------------------------------------
 
-// Notes the allocation counters when made; report() sets the counters per status.
+// Each library as the phases use it: its status and stream buffer types, build, write (into a
+// buffer that keeps its storage), read (into a new status), compare, and the bytes a status
+// takes (its stream form; absl's payloads).
+struct tBraxen {
+    using tStatus = tStatus2;
+    using tBuffer = tMemoryObjectWriter;
+    static void build(tStatus& status, tKind kind) { buildBraxen(status, kind); }
+    static bool write(const tStatus& status, tBuffer& buffer) {
+        return writeBraxen(status, buffer);
+    }
+    static bool read(const tBuffer& buffer, tStatus& status) { return readBraxen(buffer, status); }
+    static bool same(const tStatus& a, const tStatus& b, tKind kind) { return equal(a, b, kind); }
+    static std::size_t size(const tBuffer& buffer) { return buffer.size(); }
+};
+
+struct tProtobuf {
+    using tStatus = braxen_bench::Status;
+    using tBuffer = std::string;
+    static void build(tStatus& status, tKind kind) { buildProtobuf(status, kind); }
+    static bool write(const tStatus& status, tBuffer& buffer) {
+        return status.SerializeToString(&buffer);
+    }
+    static bool read(const tBuffer& buffer, tStatus& status) {
+        return status.ParseFromString(buffer);
+    }
+    static bool same(const tStatus& a, const tStatus& b, tKind) { return equal(a, b); }
+    static std::size_t size(const tBuffer& buffer) { return buffer.size(); }
+};
+
+struct tAbsl {
+    using tStatus = absl::Status;
+    static void build(tStatus& status, tKind kind) { status = buildAbsl(kind); }
+    static bool same(const tStatus& a, const tStatus& b, tKind) { return a == b; }
+};
+
+template <class Side> constexpr bool kStreams = requires {
+    typename Side::tBuffer;
+};
+
+template <class Side> std::size_t bytesPerStatus(tKind kind) {
+    typename Side::tStatus status;
+    Side::build(status, kind);
+    std::size_t bytes = 0;
+    if constexpr (kStreams<Side>) {
+        typename Side::tBuffer buffer;
+        Side::write(status, buffer);
+        bytes = Side::size(buffer);
+    } else {
+        status.ForEachPayload([&](absl::string_view type, const absl::Cord& payload) {
+            bytes += type.size() + payload.size();
+        });
+    }
+    return bytes;
+}
+
+// Notes the allocation counters when made; the destructor sets the counters per status.
 class tPerStatus {
 public:
-    explicit tPerStatus(benchmark::State& state)
-        : _state(state), _new(gNewCalls), _keel(keelAllocationCalls()) {}
-    void report(std::size_t bytes) {
+    tPerStatus(benchmark::State& state, std::size_t bytes)
+        : _state(state), _bytes(bytes), _new(gNewCalls), _keel(keelAllocationCalls()) {}
+    ~tPerStatus() {
         const auto n = static_cast<double>(_state.iterations());
         const auto keel = static_cast<double>(keelAllocationCalls() - _keel) / n;
         _state.counters["allocs"] = static_cast<double>(gNewCalls - _new) / n + keel;
         _state.counters["keelAllocs"] = keel;
-        _state.counters["bytes"] = static_cast<double>(bytes);
+        _state.counters["bytes"] = static_cast<double>(_bytes);
     }
+    tPerStatus(const tPerStatus&) = delete;
+    tPerStatus& operator=(const tPerStatus&) = delete;
 
 private:
     benchmark::State& _state;
+    std::size_t _bytes;
     std::uint64_t _new;
     std::uint64_t _keel;
 };
@@ -513,207 +577,97 @@ void failUnless(benchmark::State& state, bool completed) {
     }
 }
 
-std::size_t streamBytes(tKind kind) {
-    tStatus2 status;
-    buildBraxen(status, kind);
-    tMemoryObjectWriter writer;
-    std::int32_t result = 0;
-    write(status, writer, result);
-    return writer.size();
-}
+// The phases; each leaves the counters per status when its loop has ended.
 
-std::size_t protobufBytes(tKind kind) {
-    braxen_bench::Status message;
-    buildProtobuf(message, kind);
-    return message.ByteSizeLong();
-}
-
-void braxenBuild(benchmark::State& state, tKind kind) {
-    tPerStatus counters(state);
+template <class Side> void buildPhase(benchmark::State& state, tKind kind) {
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        tStatus2 status;
-        buildBraxen(status, kind);
-        benchmark::DoNotOptimize(status.getDescription());
+        typename Side::tStatus status;
+        Side::build(status, kind);
+        benchmark::DoNotOptimize(&status);
+        benchmark::ClobberMemory();
     }
-    counters.report(streamBytes(kind));
 }
 
-void braxenCopy(benchmark::State& state, tKind kind) {
-    tStatus2 original;
-    buildBraxen(original, kind);
-    tPerStatus counters(state);
+template <class Side> void copyPhase(benchmark::State& state, tKind kind) {
+    typename Side::tStatus original;
+    Side::build(original, kind);
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        tStatus2 copy(original);
-        benchmark::DoNotOptimize(copy.getDescription());
+        const typename Side::tStatus copy(original);
+        benchmark::DoNotOptimize(&copy);
+        benchmark::ClobberMemory();
     }
-    counters.report(streamBytes(kind));
 }
 
-void braxenWrite(benchmark::State& state, tKind kind) {
-    tStatus2 status;
-    buildBraxen(status, kind);
-    tMemoryObjectWriter writer;
-    std::int32_t result = 0;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        write(status, writer, result);
-        benchmark::DoNotOptimize(writer.data());
-    }
-    failUnless(state, result == 0);
-    counters.report(writer.size());
-}
-
-void braxenRead(benchmark::State& state, tKind kind) {
-    tStatus2 status;
-    buildBraxen(status, kind);
-    tMemoryObjectWriter writer;
-    std::int32_t result = 0;
-    write(status, writer, result);
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        tStatus2 back;
-        read(writer, back, result);
-        benchmark::DoNotOptimize(back.getDescription());
-    }
-    failUnless(state, result == 0);
-    counters.report(writer.size());
-}
-
-void braxenCompare(benchmark::State& state, tKind kind) {
-    tStatus2 status;
-    buildBraxen(status, kind);
-    tMemoryObjectWriter writer;
-    std::int32_t result = 0;
-    write(status, writer, result);
-    tStatus2 back;
-    read(writer, back, result);
-    bool same = true;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        same = equal(status, back, kind) && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same && result == 0);
-    counters.report(writer.size());
-}
-
-void braxenEndToEnd(benchmark::State& state, tKind kind) {
-    tMemoryObjectWriter writer;
-    std::int32_t result = 0;
-    bool same = true;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        tStatus2 status;
-        buildBraxen(status, kind);
-        write(status, writer, result);
-        tStatus2 back;
-        read(writer, back, result);
-        same = equal(status, back, kind) && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same && result == 0);
-    counters.report(writer.size());
-}
-
-void braxenBuildCopyCompare(benchmark::State& state, tKind kind) {
-    bool same = true;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        tStatus2 status;
-        buildBraxen(status, kind);
-        const tStatus2 copy(status);
-        same = equal(status, copy, kind) && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same);
-    counters.report(streamBytes(kind));
-}
-
-void protobufBuild(benchmark::State& state, tKind kind) {
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        braxen_bench::Status message;
-        buildProtobuf(message, kind);
-        benchmark::DoNotOptimize(message.details_size());
-    }
-    counters.report(protobufBytes(kind));
-}
-
-void protobufCopy(benchmark::State& state, tKind kind) {
-    braxen_bench::Status original;
-    buildProtobuf(original, kind);
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        braxen_bench::Status copy(original);
-        benchmark::DoNotOptimize(copy.details_size());
-    }
-    counters.report(protobufBytes(kind));
-}
-
-void protobufWrite(benchmark::State& state, tKind kind) {
-    braxen_bench::Status message;
-    buildProtobuf(message, kind);
-    std::string bytes;
+template <class Side> void writePhase(benchmark::State& state, tKind kind) {
+    typename Side::tStatus status;
+    Side::build(status, kind);
+    typename Side::tBuffer buffer;
     bool written = true;
-    tPerStatus counters(state);
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        written = message.SerializeToString(&bytes) && written;
-        benchmark::DoNotOptimize(bytes.data());
+        written = Side::write(status, buffer) && written;
+        benchmark::DoNotOptimize(&buffer);
     }
     failUnless(state, written);
-    counters.report(bytes.size());
 }
 
-void protobufRead(benchmark::State& state, tKind kind) {
-    braxen_bench::Status message;
-    buildProtobuf(message, kind);
-    const std::string bytes = message.SerializeAsString();
-    bool parsed = true;
-    tPerStatus counters(state);
+template <class Side> void readPhase(benchmark::State& state, tKind kind) {
+    typename Side::tStatus status;
+    Side::build(status, kind);
+    typename Side::tBuffer buffer;
+    bool read = Side::write(status, buffer);
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        braxen_bench::Status back;
-        parsed = back.ParseFromString(bytes) && parsed;
-        benchmark::DoNotOptimize(back.details_size());
+        typename Side::tStatus back;
+        read = Side::read(buffer, back) && read;
+        benchmark::DoNotOptimize(&back);
+        benchmark::ClobberMemory();
     }
-    failUnless(state, parsed);
-    counters.report(bytes.size());
+    failUnless(state, read);
 }
 
-void protobufCompare(benchmark::State& state, tKind kind) {
-    braxen_bench::Status message;
-    buildProtobuf(message, kind);
-    braxen_bench::Status back;
-    bool same = back.ParseFromString(message.SerializeAsString());
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        same = equal(message, back) && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same);
-    counters.report(message.ByteSizeLong());
-}
-
-void protobufEndToEnd(benchmark::State& state, tKind kind) {
-    std::string bytes;
+// Compares a status with its read-back copy (for absl, with one built alike).
+template <class Side> void comparePhase(benchmark::State& state, tKind kind) {
+    typename Side::tStatus status;
+    Side::build(status, kind);
+    typename Side::tStatus other;
     bool same = true;
-    tPerStatus counters(state);
+    if constexpr (kStreams<Side>) {
+        typename Side::tBuffer buffer;
+        same = Side::write(status, buffer) && Side::read(buffer, other);
+    } else {
+        Side::build(other, kind);
+    }
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        braxen_bench::Status message;
-        buildProtobuf(message, kind);
-        same = message.SerializeToString(&bytes) && same;
-        braxen_bench::Status back;
-        same = back.ParseFromString(bytes) && equal(message, back) && same;
+        same = Side::same(status, other, kind) && same;
         benchmark::DoNotOptimize(same);
     }
     failUnless(state, same);
-    counters.report(bytes.size());
+}
+
+template <class Side> void endToEnd(benchmark::State& state, tKind kind) {
+    typename Side::tBuffer buffer;
+    bool same = true;
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
+    for (auto _ : state) {
+        typename Side::tStatus status;
+        Side::build(status, kind);
+        same = Side::write(status, buffer) && same;
+        typename Side::tStatus back;
+        same = Side::read(buffer, back) && Side::same(status, back, kind) && same;
+        benchmark::DoNotOptimize(same);
+    }
+    failUnless(state, same);
 }
 
 // The same on an arena, for reference: the messages' memory comes from the arena's blocks.
 void protobufArenaEndToEnd(benchmark::State& state, tKind kind) {
     std::string bytes;
     bool same = true;
-    tPerStatus counters(state);
+    const tPerStatus counters(state, bytesPerStatus<tProtobuf>(kind));
     for (auto _ : state) {
         google::protobuf::Arena arena;
         auto* message = google::protobuf::Arena::CreateMessage<braxen_bench::Status>(&arena);
@@ -724,66 +678,20 @@ void protobufArenaEndToEnd(benchmark::State& state, tKind kind) {
         benchmark::DoNotOptimize(same);
     }
     failUnless(state, same);
-    counters.report(bytes.size());
 }
 
-void protobufBuildCopyCompare(benchmark::State& state, tKind kind) {
+// Built, copied and compared with the copy: the work all three libraries can do.
+template <class Side> void buildCopyCompare(benchmark::State& state, tKind kind) {
     bool same = true;
-    tPerStatus counters(state);
+    const tPerStatus counters(state, bytesPerStatus<Side>(kind));
     for (auto _ : state) {
-        braxen_bench::Status message;
-        buildProtobuf(message, kind);
-        const braxen_bench::Status copy(message);
-        same = equal(message, copy) && same;
+        typename Side::tStatus status;
+        Side::build(status, kind);
+        const typename Side::tStatus copy(status);
+        same = Side::same(status, copy, kind) && same;
         benchmark::DoNotOptimize(same);
     }
     failUnless(state, same);
-    counters.report(protobufBytes(kind));
-}
-
-void abslBuild(benchmark::State& state, tKind kind) {
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        absl::Status status = buildAbsl(kind);
-        benchmark::DoNotOptimize(status.raw_code());
-    }
-    counters.report(protobufBytes(kind));
-}
-
-void abslCopy(benchmark::State& state, tKind kind) {
-    const absl::Status original = buildAbsl(kind);
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        absl::Status copy(original);
-        benchmark::DoNotOptimize(copy.raw_code());
-    }
-    counters.report(protobufBytes(kind));
-}
-
-void abslCompare(benchmark::State& state, tKind kind) {
-    const absl::Status status = buildAbsl(kind);
-    const absl::Status other = buildAbsl(kind);
-    bool same = true;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        same = status == other && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same);
-    counters.report(protobufBytes(kind));
-}
-
-void abslBuildCopyCompare(benchmark::State& state, tKind kind) {
-    bool same = true;
-    tPerStatus counters(state);
-    for (auto _ : state) {
-        const absl::Status status = buildAbsl(kind);
-        const absl::Status copy(status);
-        same = status == copy && same;
-        benchmark::DoNotOptimize(same);
-    }
-    failUnless(state, same);
-    counters.report(protobufBytes(kind));
 }
 
 using tCase = void (*)(benchmark::State&, tKind);
@@ -792,17 +700,19 @@ struct tPhase {
     const char* name;
     tCase braxen;
     tCase protobuf;
-    tCase absl;
+    tCase absl; // null where absl has no such phase
+    tCase protobufArena;
 };
 
 constexpr tPhase kPhases[] = {
-    {"endToEnd", braxenEndToEnd, protobufEndToEnd, nullptr},
-    {"build", braxenBuild, protobufBuild, abslBuild},
-    {"write", braxenWrite, protobufWrite, nullptr},
-    {"read", braxenRead, protobufRead, nullptr},
-    {"compare", braxenCompare, protobufCompare, abslCompare},
-    {"copy", braxenCopy, protobufCopy, abslCopy},
-    {"buildCopyCompare", braxenBuildCopyCompare, protobufBuildCopyCompare, abslBuildCopyCompare},
+    {"endToEnd", endToEnd<tBraxen>, endToEnd<tProtobuf>, nullptr, protobufArenaEndToEnd},
+    {"build", buildPhase<tBraxen>, buildPhase<tProtobuf>, buildPhase<tAbsl>, nullptr},
+    {"write", writePhase<tBraxen>, writePhase<tProtobuf>, nullptr, nullptr},
+    {"read", readPhase<tBraxen>, readPhase<tProtobuf>, nullptr, nullptr},
+    {"compare", comparePhase<tBraxen>, comparePhase<tProtobuf>, comparePhase<tAbsl>, nullptr},
+    {"copy", copyPhase<tBraxen>, copyPhase<tProtobuf>, copyPhase<tAbsl>, nullptr},
+    {"buildCopyCompare", buildCopyCompare<tBraxen>, buildCopyCompare<tProtobuf>,
+     buildCopyCompare<tAbsl>, nullptr},
 };
 
 void registerAll() {
@@ -810,14 +720,14 @@ void registerAll() {
          {std::pair{tKind::kGeneric, "generic"}, std::pair{tKind::kConflicting, "conflicting"}}) {
         for (const tPhase& phase : kPhases) {
             const std::string name = std::string(phase.name) + "_" + kindName + "/";
-            benchmark::RegisterBenchmark((name + "braxen").c_str(), phase.braxen, kind);
-            benchmark::RegisterBenchmark((name + "protobuf").c_str(), phase.protobuf, kind);
-            if (phase.absl != nullptr) {
-                benchmark::RegisterBenchmark((name + "absl").c_str(), phase.absl, kind);
-            }
-            if (phase.braxen == braxenEndToEnd) {
-                benchmark::RegisterBenchmark((name + "protobufArena").c_str(),
-                                             protobufArenaEndToEnd, kind);
+            const std::pair<const char*, tCase> sides[] = {{"braxen", phase.braxen},
+                                                           {"protobuf", phase.protobuf},
+                                                           {"absl", phase.absl},
+                                                           {"protobufArena", phase.protobufArena}};
+            for (const auto& [side, run] : sides) {
+                if (run != nullptr) {
+                    benchmark::RegisterBenchmark((name + side).c_str(), run, kind);
+                }
             }
         }
     }
