@@ -47,17 +47,17 @@ void perValue(benchmark::State& state, std::size_t values) {
 
 // --- appending with the scalar setters ---------------------------------------------------------
 
-// How the heap stands when a round starts. The process keeps large blocks on the heap and
-// never trims it (main), so a warm round reuses pages an untimed round before it touched,
-// and a fresh round starts after the heap was handed back to the system and faults every
-// page in again. Without either, a round of 10^6 values costs what glibc's heap state of the
-// moment makes it cost.
+// How the heap stands when an iteration starts. The process keeps large blocks on the heap and
+// never trims it (main), so a warm iteration reuses pages that an untimed one before it
+// touched, and a fresh one starts after the heap was handed back to the system and faults
+// every page in again. Without either, 10^6 values cost what glibc's heap state of the moment
+// makes them cost.
 enum class tHeap { kWarm, kFreshPages };
 
-// Runs round() as the timed work of each iteration with the heap as `heap` says.
-template <class Round> void timedRounds(benchmark::State& state, tHeap heap, Round&& round) {
+// Runs work() as the timed part of each iteration, with the heap as `heap` says.
+template <class Work> void timedWork(benchmark::State& state, tHeap heap, Work&& work) {
     if (heap == tHeap::kWarm) {
-        round();
+        work();
     }
     for (auto _ : state) {
         if (heap == tHeap::kFreshPages) {
@@ -65,12 +65,12 @@ template <class Round> void timedRounds(benchmark::State& state, tHeap heap, Rou
             malloc_trim(0);
             state.ResumeTiming();
         }
-        round();
+        work();
     }
 }
 
 void appendBraxen(benchmark::State& state, std::size_t n, tHeap heap) {
-    timedRounds(state, heap, [n] {
+    timedWork(state, heap, [n] {
         tGenericStatusDescription d;
         for (std::size_t i = 0; i < n; ++i) {
             d.set(kU, static_cast<std::int32_t>(i));
@@ -83,7 +83,7 @@ void appendBraxen(benchmark::State& state, std::size_t n, tHeap heap) {
 
 // The values alone, pushed into a std::vector.
 void appendVector(benchmark::State& state, std::size_t n, tHeap heap) {
-    timedRounds(state, heap, [n] {
+    timedWork(state, heap, [n] {
         std::vector<std::int32_t> values;
         for (std::size_t i = 0; i < n; ++i) {
             values.push_back(static_cast<std::int32_t>(i));
@@ -96,7 +96,7 @@ void appendVector(benchmark::State& state, std::size_t n, tHeap heap) {
 
 // What a setter stores, a control element and a value, pushed into two std::vectors inline.
 void appendTwoVectors(benchmark::State& state, std::size_t n, tHeap heap) {
-    timedRounds(state, heap, [n] {
+    timedWork(state, heap, [n] {
         std::vector<tElement> elements;
         std::vector<std::int32_t> values;
         for (std::size_t i = 0; i < n; ++i) {
@@ -113,7 +113,7 @@ void appendTwoVectors(benchmark::State& state, std::size_t n, tHeap heap) {
 // The same two push_backs behind a call into a shared library, as any setter of a library
 // is reached: the peer the setters' goal is set against.
 void appendTwoVectorsCall(benchmark::State& state, std::size_t n, tHeap heap) {
-    timedRounds(state, heap, [n] {
+    timedWork(state, heap, [n] {
         tTwoVectors target;
         for (std::size_t i = 0; i < n; ++i) {
             pushBoth(target, kU, static_cast<std::int32_t>(i));
