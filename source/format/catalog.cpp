@@ -1,0 +1,257 @@
+#include "braxen/format/catalog.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "braxen/format/formatCodes.h"
+#include "braxen/format/text.h"
+#include "catalogData.h"
+
+namespace nBRAXENFORMAT100 {
+namespace nDETAIL {
+namespace {
+
+struct tTextInfo {
+    std::string_view name;
+    std::string_view builtIn;
+    tPlaceholderSet placeholders;
+};
+
+constexpr tPlaceholderSet kId = placeholderBit(tPlaceholder::kId);
+constexpr tPlaceholderSet kCount = placeholderBit(tPlaceholder::kCount);
+
+// By tText.
+constexpr tTextInfo kTexts[kTextCount] = {
+    {"error", "Error", 0},
+    {"warning", "Warning", 0},
+    {"success", "Success", 0},
+    {"status", "{severity} {code} from {component} ({file}:{line})", kStatusPlaceholders},
+    {"statusWithoutLocation", "{severity} {code}", kStatusPlaceholders},
+    {"unknownUsage", "usage type {id}", kId},
+    {"unknownAttribute", "attribute {id}", kId},
+    {"unknownValue", "value {id}", kId},
+    {"unknownDataType", "(data type {id} is unknown)", kId},
+    {"missing", "({count} values missing)", kCount},
+    {"leftover", "({count} values taken by no control element)", kCount},
+    {"conflicting", "Conflicting attributes:", 0},
+    {"noValue", "(no value)", 0},
+    {"device", "Device", 0},
+    {"unknownDescription", "(a description this formatter does not know)", 0},
+    {"invalidDescription", "(the description is not valid)", 0},
+};
+
+char tagChar(char c) noexcept {
+    return c == '_' ? '-' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameTag(std::string_view key, std::string_view tag) noexcept {
+    return key.size() == tag.size() && std::equal(key.begin(), key.end(), tag.begin(),
+                                                  [](char k, char t) { return k == tagChar(t); });
+}
+
+// The word of the first table of the chain that has one.
+template <class Find>
+const std::string* firstWord(const tLanguage& language, Find&& find) noexcept {
+    for (std::size_t i = 0; i < language.tableCount(); ++i) {
+        if (const std::string* word = find(language.catalog()->languages[language.table(i)])) {
+            return word;
+        }
+    }
+    return nullptr;
+}
+
+std::string_view viewOf(const std::string* word) noexcept {
+    return word != nullptr ? std::string_view(*word) : std::string_view();
+}
+
+// Appends a word, or the language's fallback text with the number.
+std::int32_t appendWordOr(std::string& out, std::string_view word, const tLanguage& language,
+                          tText fallback, std::int64_t number) noexcept {
+    const std::size_t before = out.size();
+    try {
+        if (!word.empty()) {
+            out += word;
+        } else {
+            const tShortText digits = integerText(number);
+            tTemplateArguments arguments;
+            arguments.named[static_cast<std::size_t>(tPlaceholder::kId)] = digits.view();
+            expandTemplate(textOf(language, fallback), arguments, out);
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    out.resize(before);
+    return kFormatStatusOutOfMemory;
+}
+
+} // namespace
+
+template <class Key> void tWordTable<Key>::seal() {
+    std::stable_sort(_entries.begin(), _entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Of equal keys, the last one given stays.
+    auto kept = _entries.begin();
+    for (auto it = _entries.begin(); it != _entries.end(); ++it) {
+        if (it + 1 != _entries.end() && (it + 1)->first == it->first) {
+            continue;
+        }
+        if (kept != it) {
+            *kept = std::move(*it);
+        }
+        ++kept;
+    }
+    _entries.erase(kept, _entries.end());
+    _entries.shrink_to_fit();
+}
+
+template <class Key> const std::string* tWordTable<Key>::find(Key key) const noexcept {
+    const auto it = std::lower_bound(_entries.begin(), _entries.end(), key,
+                                     [](const auto& entry, Key k) { return entry.first < k; });
+    return it != _entries.end() && it->first == key ? &it->second : nullptr;
+}
+
+template class tWordTable<std::int32_t>;
+template class tWordTable<std::uint64_t>;
+
+tPlaceholderSet placeholdersOf(tText text) noexcept {
+    return kTexts[static_cast<std::size_t>(text)].placeholders;
+}
+
+std::optional<tText> textNamed(std::string_view name) noexcept {
+    for (std::size_t i = 0; i < kTextCount; ++i) {
+        if (kTexts[i].name == name) {
+            return static_cast<tText>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string normalizedTag(std::string_view tag) {
+    std::string key(tag);
+    std::transform(key.begin(), key.end(), key.begin(), tagChar);
+    return key;
+}
+
+std::string_view textOf(const tLanguage& language, tText text) noexcept {
+    const auto i = static_cast<std::size_t>(text);
+    for (std::size_t t = 0; t < language.tableCount(); ++t) {
+        const auto& word = language.catalog()->languages[language.table(t)].texts[i];
+        if (word.has_value()) {
+            return *word;
+        }
+    }
+    return kTexts[i].builtIn;
+}
+
+} // namespace nDETAIL
+
+using namespace nDETAIL;
+
+std::string_view textName(tText text) noexcept {
+    return kTexts[static_cast<std::size_t>(text)].name;
+}
+
+std::string_view builtInText(tText text) noexcept {
+    return kTexts[static_cast<std::size_t>(text)].builtIn;
+}
+
+// --- tLanguage -------------------------------------------------------------------------------
+
+std::string_view tLanguage::tag() const noexcept {
+    return _count != 0 ? std::string_view(_catalog->languages[_tables[0]].tag) : std::string_view();
+}
+
+std::string_view tLanguage::statusTemplate(std::int32_t code) const noexcept {
+    return viewOf(
+        firstWord(*this, [code](const tLanguageTable& t) { return t.statuses.find(code); }));
+}
+
+std::string_view tLanguage::attributeName(std::int32_t attributeID) const noexcept {
+    return viewOf(firstWord(
+        *this, [attributeID](const tLanguageTable& t) { return t.attributes.find(attributeID); }));
+}
+
+std::string_view tLanguage::valueName(std::int32_t attributeID, std::int32_t value) const noexcept {
+    const std::uint64_t key = valueKey(attributeID, value);
+    return viewOf(firstWord(*this, [key](const tLanguageTable& t) { return t.values.find(key); }));
+}
+
+std::string_view tLanguage::usageLabel(std::int32_t usage) const noexcept {
+    return viewOf(
+        firstWord(*this, [usage](const tLanguageTable& t) { return t.usages.find(usage); }));
+}
+
+std::int32_t tLanguage::appendAttributeName(std::string& out,
+                                            std::int32_t attributeID) const noexcept {
+    return appendWordOr(out, attributeName(attributeID), *this, tText::kUnknownAttribute,
+                        attributeID);
+}
+
+std::int32_t tLanguage::appendValueName(std::string& out, std::int32_t attributeID,
+                                        std::int32_t value) const noexcept {
+    return appendWordOr(out, valueName(attributeID, value), *this, tText::kUnknownValue, value);
+}
+
+std::int32_t tLanguage::appendUsageLabel(std::string& out, std::int32_t usage) const noexcept {
+    return appendWordOr(out, usageLabel(usage), *this, tText::kUnknownUsage, usage);
+}
+
+// --- tCatalog --------------------------------------------------------------------------------
+
+tCatalog::~tCatalog() {
+    delete _data;
+}
+
+tCatalog::tCatalog(tCatalog&& other) noexcept : _data(other._data) {
+    other._data = nullptr;
+}
+
+tCatalog& tCatalog::operator=(tCatalog&& other) noexcept {
+    if (this != &other) {
+        delete _data;
+        _data = other._data;
+        other._data = nullptr;
+    }
+    return *this;
+}
+
+tLanguage tCatalog::language(std::string_view tag) const noexcept {
+    tLanguage language;
+    if (_data == nullptr) {
+        return language;
+    }
+    language._catalog = _data;
+    const auto add = [&](std::string_view candidate) {
+        for (std::size_t i = 0; i < _data->languages.size(); ++i) {
+            if (sameTag(_data->languages[i].key, candidate)) {
+                std::uint16_t* end = language._tables + language._count;
+                if (language._count < tLanguage::kMaxTables &&
+                    std::find(language._tables, end, static_cast<std::uint16_t>(i)) == end) {
+                    language._tables[language._count++] = static_cast<std::uint16_t>(i);
+                }
+                return;
+            }
+        }
+    };
+    // The tag, then each shorter tag without its last part, then English.
+    std::string_view candidate = tag;
+    while (!candidate.empty()) {
+        add(candidate);
+        const std::size_t cut = candidate.find_last_of("-_");
+        candidate = cut == std::string_view::npos ? std::string_view() : candidate.substr(0, cut);
+    }
+    add("en");
+    return language;
+}
+
+std::size_t tCatalog::languageCount() const noexcept {
+    return _data != nullptr ? _data->languages.size() : 0;
+}
+
+std::string_view tCatalog::languageTag(std::size_t i) const noexcept {
+    return i < languageCount() ? std::string_view(_data->languages[i].tag) : std::string_view();
+}
+
+} // namespace nBRAXENFORMAT100

@@ -1,0 +1,62 @@
+// What a loaded catalogue holds: per language, sorted tables of words by their numbers and the
+// templates of the formatter's own texts. Built by the loader, read by tLanguage and the
+// formatter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "braxen/format/catalog.h"
+#include "messageTemplate.h"
+
+namespace nBRAXENFORMAT100::nDETAIL {
+
+// Words by a number, sorted by it; a number given twice keeps the word given last.
+template <class Key> class tWordTable {
+public:
+    void add(Key key, std::string word) { _entries.emplace_back(key, std::move(word)); }
+    // Sorts, keeping the last word of each key. Throws only std::bad_alloc.
+    void seal();
+    // The word of `key`, or null.
+    const std::string* find(Key key) const noexcept;
+
+private:
+    std::vector<std::pair<Key, std::string>> _entries;
+};
+
+// The key of an enumerated value: its attribute's ID, then the value.
+constexpr std::uint64_t valueKey(std::int32_t attributeID, std::int32_t value) noexcept {
+    return (std::uint64_t{static_cast<std::uint32_t>(attributeID)} << 32) |
+           static_cast<std::uint32_t>(value);
+}
+
+struct tLanguageTable {
+    std::string tag; // as the catalogue writes it
+    std::string key; // lower case, "-" between its parts: what lookups compare
+    tWordTable<std::int32_t> statuses;
+    tWordTable<std::int32_t> attributes;
+    tWordTable<std::uint64_t> values;
+    tWordTable<std::int32_t> usages;
+    std::optional<std::string> texts[kTextCount];
+};
+
+struct tCatalogData {
+    std::vector<tLanguageTable> languages;
+};
+
+// The placeholders that a text's template may name.
+tPlaceholderSet placeholdersOf(tText text) noexcept;
+// The text named `name` in a catalogue's "texts" member.
+std::optional<tText> textNamed(std::string_view name) noexcept;
+// A language tag as lookups compare it: lower case, "_" read as "-".
+std::string normalizedTag(std::string_view tag);
+
+// The template of a text in a language: the first table of the chain that gives one, else
+// the built-in word.
+std::string_view textOf(const tLanguage& language, tText text) noexcept;
+
+} // namespace nBRAXENFORMAT100::nDETAIL
