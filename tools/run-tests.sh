@@ -16,6 +16,7 @@ for preset in default sanitize; do
   ctest --preset "$preset"
 done
 tools/check-reproducible.sh
+tools/check-reproducible.sh --windows
 tools/run-valgrind.sh build/default
 tools/run-tsan.sh
 tools/run-consumer-test.sh
