@@ -113,7 +113,13 @@ echo "$(find "$prefix/include" -name '*.h' | wc -l) headers in $(cd "$prefix/inc
 cmp LICENSE "$prefix/share/doc/braxen/LICENSE" || fail "LICENSE is not installed in share/doc/braxen"
 [ -x "$prefix/bin/braxen-inspect" ] || fail "braxen-inspect is not installed"
 for library in braxenu keel velkan dravik; do
-  file=$(basename "$(realpath "$prefix/lib/lib$library.so")")
+  [ -e "$prefix/lib/lib$library.so" ] || fail "lib$library.so is not installed"
+done
+# Every installed library, braxen's and the stand-ins'.
+for link in "$prefix"/lib/lib*.so; do
+  library=$(basename "$link" .so)
+  library=${library#lib}
+  file=$(basename "$(realpath "$link")")
   [ "$file" = "lib$library.so.$version" ] || fail "lib$library.so is $file, not lib$library.so.$version"
   soname=$(readelf -d "$prefix/lib/$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
   [ "$soname" = "lib$library.so.$major" ] || fail "SONAME of $file is '$soname', not lib$library.so.$major"
