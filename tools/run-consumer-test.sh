@@ -155,11 +155,20 @@ runsWith() {
   esac
 }
 
-# fromSourceTree <folder>: checks a consumer build that took braxen from its sources. It
-# built no braxen test, example or tool: its only program is the consumer. Its install
-# installs the consumer only.
+# fromSourceTree <folder>: checks a consumer build that took braxen from its sources. braxen's
+# settings stayed on braxen's targets: the consumer compiles without braxen's visibility and
+# file-name options, braxen without -Werror. It built no braxen test, example or tool: its
+# only program is the consumer, in the consumer's own folder. Its install installs the
+# consumer only.
 fromSourceTree() {
-  local folder=$1 programs
+  local folder=$1 programs commands
+  commands=$(ninja -C "$folder" -t commands consumer)
+  if grep -- '-o CMakeFiles/consumer.dir/' <<<"$commands" | grep -E -- '-fvisibility|-ffile-prefix-map'; then
+    fail "braxen's compile options reach the consumer's target"
+  fi
+  if grep -- '/tokenizer.cpp' <<<"$commands" | grep -E -- '-Werror'; then
+    fail "braxen is built with -Werror as a subproject"
+  fi
   programs=$(find "$folder" -path '*/CMakeFiles' -prune -o -type f -perm -u+x -print |
     while read -r file; do
       if readelf -lW "$file" 2>/dev/null | grep -q 'program interpreter'; then
