@@ -164,11 +164,14 @@ public:
     bool key(tJson::string_t& name);
     bool string(tJson::string_t& value);
 
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& e) {
         _code = kFormatStatusCatalogSyntax;
-        // The offending character is the last one read.
-        _offset = position > 0 ? position - 1 : 0;
+        // `position` counts the characters read, the end of input as one more: the error is
+        // at the start of the offending token, or at the end of the text.
+        const bool read = position <= _text.size() && lastToken.size() <= position &&
+                          _text.substr(position - lastToken.size(), lastToken.size()) == lastToken;
+        _offset = read ? position - lastToken.size() : std::min(position, _text.size());
         _problem = parserMessage(e.what());
         return false;
     }

@@ -315,7 +315,8 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
                          std::string& out) {
     const std::int32_t code = status.getCode();
     const bool located = status.hasImplementationObject();
-    std::string_view firstLine = language.statusTemplate(code);
+    // A status's own template names its location; a bare code has none.
+    std::string_view firstLine = located ? language.statusTemplate(code) : std::string_view();
     if (firstLine.empty()) {
         firstLine = textOf(language, located ? tText::kStatus : tText::kStatusNoLocation);
     }

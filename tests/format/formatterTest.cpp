@@ -1,0 +1,317 @@
+// Golden messages: the example driver's four statuses in both of its catalogue's languages and
+// without a catalogue, then descriptions that do not keep the walk's promise, a lone
+// surrogate, failed descriptions, templates that name the description's parts, and running out
+// of memory while a value is copied out of the library's containers.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "braxen/format/formatCodes.h"
+#include "braxen/format/formatter.h"
+#include "formatTestSupport.h"
+#include "keel/keelTesting.h"
+#include "velkan/velkanStream.h"
+
+namespace {
+
+using namespace nBRAXEN100;
+using namespace nBRAXENFORMAT100;
+using nFORMATTEST::driverStatus;
+using nFORMATTEST::exampleCatalog;
+using nFORMATTEST::readForged;
+using nFORMATTEST::statusWith;
+
+// What the example's reader printed before the formatting library, in English.
+const char* const kEnglish[] = {
+    "Error -71010 from exampleDriver (writer.cpp:51)\n"
+    "  Attribute: Sampling Rate\n"
+    "  Requested value: 2500000\n"
+    "  Minimum: 100\n"
+    "  Maximum: 2000000\n"
+    "  Channel: \"devA/ch0 devA/ch1\"\n"
+    "  Device: \"devA\"\n"
+    "  Attribute: Input Mode\n"
+    "  Requested value: Differential\n"
+    "  Supported values: Referenced, Differential\n"
+    "  Suggestion: \"Lower the sample rate, or read fewer channels.\"\n",
+    "Warning 71020 from exampleDriver (writer.cpp:51)\n"
+    "  Attribute: Maximum Value\n"
+    "  Requested value: 12.5\n"
+    "  Maximum: 10\n"
+    "  Range: -10, 10\n"
+    "  Channel: \"devA/ch3\"\n",
+    "Error -71030 from exampleDriver (writer.cpp:51)\n"
+    "  Conflicting attributes:\n"
+    "    Minimum Value = 5\n"
+    "    Maximum Value = -5\n"
+    "    Physical Channel = \"devA/ch2\"\n",
+    "Error -71040 from exampleDriver (writer.cpp:51)\n"
+    "  Device: {6B29FC40-CA47-1067-B31D-00DD010662DA}\n",
+};
+
+const char* const kGerman[] = {
+    "Fehler -71010 von exampleDriver (writer.cpp:51): Abtastrate au\xC3\x9F"
+    "erhalb des Bereichs\n"
+    "  Attribut: Abtastrate\n"
+    "  Angeforderter Wert: 2500000\n"
+    "  Minimum: 100\n"
+    "  Maximum: 2000000\n"
+    "  Kanal: \"devA/ch0 devA/ch1\"\n"
+    "  Ger\xC3\xA4t: \"devA\"\n"
+    "  Attribut: Eingangsmodus\n"
+    "  Angeforderter Wert: Differenziell\n"
+    "  Unterst\xC3\xBCtzte Werte: Referenziert, Differenziell\n"
+    "  Vorschlag: \"Lower the sample rate, or read fewer channels.\"\n",
+    "Warnung 71020 von exampleDriver (writer.cpp:51): Spannung begrenzt\n"
+    "  Attribut: Maximalwert\n"
+    "  Angeforderter Wert: 12.5\n"
+    "  Maximum: 10\n"
+    "  Bereich: -10, 10\n"
+    "  Kanal: \"devA/ch3\"\n",
+    "Fehler -71030 von exampleDriver (writer.cpp:51): Attribute widersprechen sich\n"
+    "  Widerspr\xC3\xBC"
+    "chliche Attribute:\n"
+    "    Minimalwert = 5\n"
+    "    Maximalwert = -5\n"
+    "    Physischer Kanal = \"devA/ch2\"\n",
+    "Fehler -71040 von exampleDriver (writer.cpp:51): Ger\xC3\xA4t nicht gefunden\n"
+    "  Ger\xC3\xA4t: {6B29FC40-CA47-1067-B31D-00DD010662DA}\n",
+};
+
+// Without a catalogue every word is a number.
+const char* const kNumbers[] = {
+    "Error -71010 from exampleDriver (writer.cpp:51)\n"
+    "  usage type 43: attribute 501\n"
+    "  usage type 83: 2500000\n"
+    "  usage type 1002: 100\n"
+    "  usage type 1003: 2000000\n"
+    "  usage type 1001: \"devA/ch0 devA/ch1\"\n"
+    "  usage type 1004: \"devA\"\n"
+    "  usage type 43: attribute 502\n"
+    "  usage type 83: value 601\n"
+    "  usage type 1006: value 602, value 601\n"
+    "  usage type 1005: \"Lower the sample rate, or read fewer channels.\"\n",
+    "Warning 71020 from exampleDriver (writer.cpp:51)\n"
+    "  usage type 43: attribute 503\n"
+    "  usage type 83: 12.5\n"
+    "  usage type 1003: 10\n"
+    "  usage type 1007: -10, 10\n"
+    "  usage type 1001: \"devA/ch3\"\n",
+    "Error -71030 from exampleDriver (writer.cpp:51)\n"
+    "  Conflicting attributes:\n"
+    "    attribute 504 = 5\n"
+    "    attribute 503 = -5\n"
+    "    attribute 505 = \"devA/ch2\"\n",
+    "Error -71040 from exampleDriver (writer.cpp:51)\n"
+    "  Device: {6B29FC40-CA47-1067-B31D-00DD010662DA}\n",
+};
+
+std::string formatted(const nDRAVIK100::tStatus2& status, const tLanguage& language,
+                      std::int32_t expectedStatus = 0) {
+    std::string out;
+    EXPECT_EQ(formatStatus(status, language, out), expectedStatus);
+    return out;
+}
+
+TEST(FormatStatus, TheExampleStatusesInEachLanguageAndWithoutACatalogue) {
+    const tLanguage en = exampleCatalog().language("en");
+    const tLanguage deAT = exampleCatalog().language("de-AT");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const nDRAVIK100::tStatus2 status = driverStatus(i);
+        EXPECT_EQ(formatted(status, en), kEnglish[i]);
+        EXPECT_EQ(formatted(status, deAT), kGerman[i]);
+        EXPECT_EQ(formatted(status, tLanguage()), kNumbers[i]);
+    }
+}
+
+TEST(FormatStatus, AppendsToWhatTheStringHolds) {
+    std::string out = "before\n";
+    EXPECT_EQ(formatStatus(driverStatus(3), exampleCatalog().language("en"), out), 0);
+    EXPECT_EQ(out, std::string("before\n") + kEnglish[3]);
+}
+
+TEST(FormatDescription, EachClassGivesTheLinesAfterTheFirst) {
+    const tLanguage en = exampleCatalog().language("en");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const nDRAVIK100::tStatus2 status = driverStatus(i);
+        const std::string whole = kEnglish[i];
+        const std::string lines = whole.substr(whole.find('\n') + 1);
+        std::string byPointer;
+        EXPECT_EQ(formatDescription(status.getDescription(), en, byPointer), 0);
+        EXPECT_EQ(byPointer, lines);
+    }
+    tGenericStatusDescriptionWithF64 f64;
+    nRoundtrip::describeVoltageClipped(f64);
+    std::string out;
+    EXPECT_EQ(formatDescription(f64, en, out), 0);
+    EXPECT_EQ(out, std::string(kEnglish[1]).substr(std::string(kEnglish[1]).find('\n') + 1));
+    tDeviceGUIDStatusDescription device;
+    out.clear();
+    EXPECT_EQ(formatDescription(device, en, out), 0);
+    EXPECT_EQ(out, "  Device: {00000000-0000-0000-0000-000000000000}\n");
+    out = "kept";
+    EXPECT_EQ(formatDescription(nullptr, en, out), kFormatStatusNullParameter);
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(FormatStatus, StatusesWithoutALocation) {
+    struct tCase {
+        std::int32_t code;
+        const char* text;
+    };
+    const tCase cases[] = {{-5, "Error -5\n"}, {0, "Success 0\n"}, {71020, "Warning 71020\n"}};
+    for (const tCase& c : cases) {
+        nDRAVIK100::tStatus2 status;
+        status.getCodeReference() = c.code;
+        EXPECT_EQ(formatted(status, exampleCatalog().language("en")), c.text);
+    }
+    // A status's own template is for one with a location, which a bare code does not have.
+    nDRAVIK100::tStatus2 status;
+    status.getCodeReference() = -71040;
+    EXPECT_EQ(formatted(status, exampleCatalog().language("de")), "Fehler -71040\n");
+}
+
+TEST(FormatDescription, ElementsThatDoNotMatchTheirValuesAreNotedAndNeverReadPast) {
+    tGenericStatusDescription description;
+    const auto usage = [](std::int32_t value) { return static_cast<tUsageType>(value); };
+    readForged({.i32 = {501},
+                .u64 = {1, 2},
+                .strings = {u"left over"},
+                .elements = {{usage(43), kDataTypeAttributeName, 1},
+                             {usage(83), kDataTypeU32, 1},
+                             {usage(1002), 5, 1},
+                             {usage(1003), kDataTypeU64, 3},
+                             {usage(1006), kDataTypeEnumAttrValue, 0xFFFFFFFFu},
+                             {usage(1007), kDataTypeF64, 2}}},
+               description);
+    std::string out;
+    EXPECT_EQ(formatDescription(description, exampleCatalog().language("en"), out),
+              kFormatStatusDescriptionMismatch);
+    EXPECT_EQ(out, "  Attribute: Sampling Rate\n"
+                   "  Requested value: (1 values missing)\n"
+                   "  Minimum: (data type 5 is unknown)\n"
+                   "  Maximum: 1, 2 (1 values missing)\n"
+                   "  Supported values: (4294967296 values missing)\n"
+                   "  Range: (2 values missing)\n"
+                   "  (1 values taken by no control element)\n");
+
+    out.clear();
+    EXPECT_EQ(formatDescription(description, exampleCatalog().language("de"), out),
+              kFormatStatusDescriptionMismatch);
+    EXPECT_EQ(out, "  Attribut: Abtastrate\n"
+                   "  Angeforderter Wert: (1 Werte fehlen)\n"
+                   "  Minimum: (Datentyp 5 ist unbekannt)\n"
+                   "  Maximum: 1, 2 (1 Werte fehlen)\n"
+                   "  Unterst\xC3\xBCtzte Werte: (4294967296 Werte fehlen)\n"
+                   "  Bereich: (2 Werte fehlen)\n"
+                   "  (1 Werte ohne Steuerelement)\n");
+}
+
+TEST(FormatDescription, ALoneSurrogateBecomesTheReplacementCharacter) {
+    tGenericStatusDescription description;
+    const char16_t units[] = {u'c', u'h', 0xD800, u'"', 0xDFFF};
+    description.set(nRoundtrip::kUsageTypeChannelName, nSTL::wstring(units, 5));
+    std::string out;
+    EXPECT_EQ(formatDescription(description, exampleCatalog().language("en"), out), 0);
+    EXPECT_EQ(out, "  Channel: \"ch\xEF\xBF\xBD\\\"\xEF\xBF\xBD\"\n");
+}
+
+TEST(FormatDescription, AFailedDescriptionIsNotWalked) {
+    const tKeelLeakCheck leaks;
+    tGenericStatusDescription description;
+    description.set(nRoundtrip::kUsageTypeMinimum, std::uint32_t{1});
+    nSTL::vector<std::uint32_t> many;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        many.push_back(i);
+    }
+    keelRunFailingAt(1, [&] { description.set(nRoundtrip::kUsageTypeMaximum, many); });
+    ASSERT_EQ(description.isValid(), 0u);
+    std::string out;
+    EXPECT_EQ(formatDescription(description, exampleCatalog().language("en"), out),
+              kFormatStatusDescriptionInvalid);
+    EXPECT_EQ(out, "  (the description is not valid)\n");
+}
+
+TEST(FormatDescription, APairWithoutAValue) {
+    // A stream may carry a pair whose value is null (flag 0).
+    nVELKAN100::tMemoryObjectWriter writer;
+    std::int32_t status = 0;
+    writer.writeU32(2, status);
+    writer.writeI32(nRoundtrip::kAttributeMinimumVoltage, status);
+    writer.writeU32(0, status);
+    writer.writeI32(nRoundtrip::kAttributeChannelName, status);
+    writer.writeU32(0, status);
+    nDRAVIK100::tStatus2().writeExternal(writer, status);
+    tConflictingAttributesStatusDescription description;
+    nVELKAN100::tMemoryObjectReader reader(writer.data(), writer.bytes().size());
+    description.readExternal(reader, status);
+    ASSERT_EQ(status, 0);
+    std::string out;
+    EXPECT_EQ(formatDescription(description, exampleCatalog().language("de"), out),
+              kFormatStatusValueMissing);
+    EXPECT_EQ(out, "  Widerspr\xC3\xBC"
+                   "chliche Attribute:\n"
+                   "    Minimalwert = (kein Wert)\n"
+                   "    Physischer Kanal = (kein Wert)\n");
+    std::string value = "kept";
+    EXPECT_EQ(appendVariantValue(value, nullptr), kFormatStatusValueMissing);
+    EXPECT_EQ(value, "kept");
+}
+
+TEST(FormatStatus, TemplatesNameTheDescriptionsParts) {
+    tCatalog catalog;
+    std::string error;
+    ASSERT_EQ(catalog.loadText(R"({"languages": {"en": {
+        "attributes": {"501": "Sampling Rate", "504": "Minimum Value", "503": "Maximum Value"},
+        "statuses": {
+          "-71010": "{attribute} {value} is out of range ({3} to {4}); channel {5}{99}",
+          "-71030": "{attribute} = {value} conflicts with {2}",
+          "-71040": "device {1} not found, {{{attribute}}}"}}}})",
+                               "parts.json", error),
+              0)
+        << error;
+    const tLanguage en = catalog.language("en");
+    const std::string sampleRate = formatted(driverStatus(0), en);
+    EXPECT_EQ(sampleRate.substr(0, sampleRate.find('\n')),
+              "Sampling Rate 2500000 is out of range (100 to 2000000); channel \"devA/ch0 "
+              "devA/ch1\"");
+    EXPECT_EQ(sampleRate.substr(sampleRate.find('\n') + 1),
+              std::string(kNumbers[0])
+                  .substr(std::string(kNumbers[0]).find('\n') + 1)
+                  .replace(2, 28, "usage type 43: Sampling Rate"));
+    EXPECT_EQ(formatted(driverStatus(2), en),
+              "Minimum Value = 5 conflicts with Maximum Value = -5\n"
+              "  Conflicting attributes:\n"
+              "    Minimum Value = 5\n"
+              "    Maximum Value = -5\n"
+              "    attribute 505 = \"devA/ch2\"\n");
+    EXPECT_EQ(formatted(driverStatus(3), en),
+              "device {6B29FC40-CA47-1067-B31D-00DD010662DA} not found, {}\n"
+              "  Device: {6B29FC40-CA47-1067-B31D-00DD010662DA}\n");
+}
+
+// The only allocations from KEEL's allocator while formatting are the copies of wide strings
+// out of conflicting-attributes values. Each one that fails fails the whole message, leaves
+// the caller's text as it was, and leaks nothing.
+TEST(FormatStatus, OutOfMemoryWhileAValueIsCopiedOut) {
+    const tKeelLeakCheck leaks;
+    const tLanguage en = exampleCatalog().language("en");
+    const std::uint64_t fired = keelSweepAllocationFailures([&](std::uint64_t n) {
+        const nDRAVIK100::tStatus2 status = driverStatus(2);
+        std::string out = "before\n";
+        const std::uint64_t before = keelInjectedFailures();
+        const std::int32_t result =
+            keelRunFailingAt(n, [&] { return formatStatus(status, en, out); });
+        if (keelInjectedFailures() != before) {
+            EXPECT_EQ(result, kFormatStatusOutOfMemory);
+            EXPECT_EQ(out, "before\n");
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(out, std::string("before\n") + kEnglish[2]);
+        }
+    });
+    EXPECT_GE(fired, 1u);
+    EXPECT_EQ(leaks.leakedAllocations(), 0);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The value texts every reader shares: GUIDs, doubles, integers, UTF-16 as UTF-8, quoting.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "braxen/format/text.h"
+#include "formatTestSupport.h"
+
+namespace {
+
+using namespace nBRAXENFORMAT100;
+using nFORMATTEST::units;
+
+TEST(GuidText, BracedUpperCaseWithDataFourSplitAfterTwoBytes) {
+    struct tCase {
+        _GUID guid;
+        const char* text;
+    };
+    const tCase cases[] = {
+        {{0x6B29FC40u, 0xCA47, 0x1067, {0xB3, 0x1D, 0x00, 0xDD, 0x01, 0x06, 0x62, 0xDA}},
+         "{6B29FC40-CA47-1067-B31D-00DD010662DA}"},
+        {{0x01020304u, 0x0506, 0x0708, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}},
+         "{01020304-0506-0708-090A-0B0C0D0E0F10}"},
+        {{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}}, "{00000000-0000-0000-0000-000000000000}"},
+        {{0xFFFFFFFFu, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+         "{FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF}"},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(guidText(c.guid).view(), c.text);
+    }
+}
+
+TEST(DoubleText, ShortestTextThatReadsBack) {
+    struct tCase {
+        double value;
+        const char* text;
+    };
+    const tCase cases[] = {
+        {12.5, "12.5"},
+        {10.0, "10"},
+        {-5.0, "-5"},
+        {0.1, "0.1"},
+        {-0.0, "-0"},
+        {250000.0, "250000"},
+        {1e300, "1e+300"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const tCase& c : cases) {
+        EXPECT_EQ(doubleText(c.value).view(), c.text) << c.text;
+    }
+}
+
+TEST(DoubleText, EveryBitPatternReadsBackToItself) {
+    std::mt19937_64 random(20261224);
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isnan(value)) {
+            continue;
+        }
+        const tShortText text = doubleText(value);
+        double back = 0;
+        const auto result = std::from_chars(text.data, text.data + text.size, back);
+        ASSERT_EQ(result.ptr, text.data + text.size) << text.view();
+        std::uint64_t backBits;
+        std::memcpy(&backBits, &back, sizeof back);
+        ASSERT_EQ(backBits, bits) << text.view();
+    }
+}
+
+TEST(IntegerText, FullRangeOfEachWidth) {
+    EXPECT_EQ(integerText(std::int32_t{-71010}).view(), "-71010");
+    EXPECT_EQ(integerText(std::uint32_t{4294967295u}).view(), "4294967295");
+    EXPECT_EQ(integerText(std::numeric_limits<std::int64_t>::min()).view(), "-9223372036854775808");
+    EXPECT_EQ(integerText(std::numeric_limits<std::uint64_t>::max()).view(),
+              "18446744073709551615");
+    EXPECT_EQ(integerText(std::int32_t{0}).view(), "0");
+}
+
+struct tUtf8Case {
+    const char* name;
+    std::u16string units;
+    std::string utf8;
+};
+
+TEST(AppendUtf8, CodePointsPairsAndLoneSurrogates) {
+    const tUtf8Case cases[] = {
+        {"ASCII", u"devA/ch0", "devA/ch0"},
+        {"two bytes", u"\u00E9", "\xC3\xA9"},
+        {"three bytes", u"\u20AC", "\xE2\x82\xAC"},
+        {"last of the BMP", u"\uFFFF", "\xEF\xBF\xBF"},
+        {"a pair", units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
+        {"lone high", units({u'a', 0xD800, u'b'}),
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"lone low", units({0xDC00}), "\xEF\xBF\xBD"},
+        {"high at the end", units({u'a', 0xDBFF}), "a\xEF\xBF\xBD"},
+        {"pair reversed", units({0xDE00, 0xD83D}), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"two highs, then a low", units({0xD800, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"NUL", units({u'x', 0, u'y'}), std::string("x\0y", 3)},
+    };
+    for (const tUtf8Case& c : cases) {
+        std::string out = "kept:";
+        EXPECT_EQ(appendUtf8(out, c.units), 0);
+        EXPECT_EQ(out, "kept:" + c.utf8) << c.name;
+    }
+}
+
+TEST(AppendQuoted, MessageAndJsonEscapes) {
+    struct tCase {
+        const char* name;
+        std::u16string units;
+        std::string message;
+        std::string json;
+    };
+    const tCase cases[] = {
+        {"plain", u"devA", "\"devA\"", "\"devA\""},
+        {"quote and backslash", u"a\"b\\c", "\"a\\\"b\\\\c\"", "\"a\\\"b\\\\c\""},
+        {"short escapes", u"\t\n\r\b\f", "\"\\t\\n\\r\\b\\f\"", "\"\\t\\n\\r\\b\\f\""},
+        {"other C0", u"\u001B", "\"\\u001B\"", "\"\\u001B\""},
+        {"NUL", units({0}), "\"\\u0000\"", "\"\\u0000\""},
+        {"DEL", u"\u007F", "\"\x7F\"", "\"\\u007F\""},
+        {"C1", u"\u0085", "\"\xC2\x85\"", "\"\\u0085\""},
+        {"non-ASCII", u"Ger\u00E4t", "\"Ger\xC3\xA4t\"", "\"Ger\xC3\xA4t\""},
+        {"lone surrogate", units({0xD800}), "\"\xEF\xBF\xBD\"", "\"\\uD800\""},
+        {"pair", units({0xD83D, 0xDE00}), "\"\xF0\x9F\x98\x80\"", "\"\xF0\x9F\x98\x80\""},
+    };
+    for (const tCase& c : cases) {
+        std::string message;
+        std::string json;
+        EXPECT_EQ(appendQuoted(message, c.units), 0);
+        EXPECT_EQ(appendQuoted(json, c.units, tQuoting::kJson), 0);
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_EQ(json, c.json) << c.name;
+    }
+}
+
+TEST(AppendQuotedBytes, EachByteIsTheCodePointOfItsNumber) {
+    std::string out;
+    EXPECT_EQ(appendQuotedBytes(out, "a\"\xE9\x80\n"), 0);
+    EXPECT_EQ(out, "\"a\\\"\xC3\xA9\xC2\x80\\n\"");
+    out.clear();
+    EXPECT_EQ(appendQuotedBytes(out, "\x80", tQuoting::kJson), 0);
+    EXPECT_EQ(out, "\"\\u0080\"");
+}
+
+} // namespace
