@@ -103,7 +103,6 @@ template <class Key> void tWordTable<Key>::seal() {
         ++kept;
     }
     _entries.erase(kept, _entries.end());
-    _entries.shrink_to_fit();
 }
 
 template <class Key> const std::string* tWordTable<Key>::find(Key key) const noexcept {
