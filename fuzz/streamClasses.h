@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "braxen/classMachinery.h"
 #include "braxen/stl/string.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"

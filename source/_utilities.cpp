@@ -17,7 +17,7 @@
 #endif
 
 #include "braxen/integerFormatting.h"
-#include "braxen/statusRules.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

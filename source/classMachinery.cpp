@@ -1,4 +1,4 @@
-#include "braxen/classMachinery.h"
+#include "classMachinery.h"
 
 namespace nBRAXEN100 {
 

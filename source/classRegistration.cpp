@@ -3,7 +3,6 @@
 // destruction: nothing else in the library has dynamic static initialisation, so these
 // records exist before the module entry runs and outlive it. The kernel-side companion is
 // loaded between the records of the F64 description and of the device GUID description.
-#include "braxen/classMachinery.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -11,6 +10,7 @@
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "keelDevGuidUtilsInternal.h"
 
 // Each record copies its name from a temporary narrow string that is freed right after;

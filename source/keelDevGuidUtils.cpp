@@ -2,8 +2,8 @@
 // companion with its two requests.
 #include "keelDevGuidUtilsInternal.h"
 
-#include "braxen/statusRules.h"
 #include "keel/keelMemory.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

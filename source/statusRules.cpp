@@ -1,4 +1,4 @@
-#include "braxen/statusRules.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

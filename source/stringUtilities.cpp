@@ -4,7 +4,7 @@
 
 #include "_utilities.h"
 #include "braxen/integerFormatting.h"
-#include "braxen/statusRules.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

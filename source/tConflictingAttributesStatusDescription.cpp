@@ -1,6 +1,7 @@
 #include "braxen/tConflictingAttributesStatusDescription.h"
 
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "descriptionStreaming.h"
 
 namespace nBRAXEN100 {

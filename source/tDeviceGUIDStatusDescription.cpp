@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "classMachinery.h"
+
 namespace nBRAXEN100 {
 
 using nVELKAN100::iCloneable;

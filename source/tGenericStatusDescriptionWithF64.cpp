@@ -1,6 +1,9 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 
+#include "classMachinery.h"
 #include "descriptionStreaming.h"
+#include "tGenericStatusDescriptionInternal.h"
+
 namespace nBRAXEN100 {
 
 using nDRAVIK100::iStatus2Description;

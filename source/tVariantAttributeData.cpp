@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "classMachinery.h"
+
 namespace nBRAXEN100 {
 
 using nVELKAN100::iCloneable;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "braxen/keelDevGuidUtils.h"
-#include "braxen/statusRules.h"
+#include "braxen/statusCodes.h"
 #include "keel/keelDevice.h"
 #include "keel/keelDeviceTesting.h"
 

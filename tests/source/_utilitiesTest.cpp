@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "braxen/statusRules.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 #include "textTesting.h"
 
 namespace nBRAXEN100 {

@@ -17,12 +17,12 @@
 #include "../../fuzz/sampleObjects.h"
 #include "../../fuzz/streamClasses.h"
 #include "_utilities.h"
-#include "braxen/statusRules.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/stringUtilities.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

@@ -2,9 +2,9 @@
 // by identity, the class cache, factory and deleter, and the two shared helpers.
 #include <gtest/gtest.h>
 
-#include "braxen/classMachinery.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
+#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
 

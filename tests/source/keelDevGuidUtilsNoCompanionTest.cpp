@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "braxen/statusRules.h"
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
 #include "keelDevGuidUtilsInternal.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace keelDevGuidUtilsNoCompanionTest {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "braxen/statusRules.h"
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
 #include "keelDevGuidUtilsInternal.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace keelDevGuidUtilsTest {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "../platform/dravik/dravikTestClasses.h"
-#include "braxen/statusRules.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 
 namespace {
 

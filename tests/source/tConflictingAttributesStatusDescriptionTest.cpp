@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "braxen/classMachinery.h"
-#include "braxen/statusRules.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "classMachinery.h"
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

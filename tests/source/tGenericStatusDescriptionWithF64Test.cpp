@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "braxen/iVariantData.h"
-#include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "classMachinery.h"
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {

@@ -7,10 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "braxen/statusRules.h"
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {

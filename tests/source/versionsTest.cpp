@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "braxen/statusRules.h"
 #include "braxen/versions.h"
 #include "dravik/dravikTesting.h"
+#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace versionsTest {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "braxen/statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "dravik/dravikStatus.h"
+#include "statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXENINSPECT {

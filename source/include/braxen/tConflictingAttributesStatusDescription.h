@@ -17,8 +17,9 @@
 #include <utility>
 
 #include "braxen/braxenExport.h"
-#include "braxen/classMachinery.h"
+#include "braxen/classIdentity.h"
 #include "braxen/iVariantData.h"
+#include "braxen/statusCodes.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "dravik/dravikStatus.h"

@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "braxen/braxenExport.h"
-#include "braxen/classMachinery.h"
+#include "braxen/classIdentity.h"
+#include "braxen/statusCodes.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanStream.h"
 

@@ -10,16 +10,12 @@
 // that status is an error, every setter leaves the description unchanged until clear().
 #pragma once
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <utility>
 
 #include "braxen/braxenExport.h"
-#include "braxen/classMachinery.h"
-#include "braxen/statusRules.h"
-#include "braxen/stl/allocator.h"
+#include "braxen/classIdentity.h"
+#include "braxen/statusCodes.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "dravik/dravikStatus.h"
@@ -141,108 +137,21 @@ public:
 
 protected:
     // Appends {usage, dataType, count}; raises kStatusOutOfMemory when the vector's failure
-    // record is set afterwards. Does not look at the status first.
+    // record is set afterwards. Does not look at the status first. (The control elements are
+    // the first vector _checkInternalSTLStatus checks, and the first error wins, so it raises
+    // for this vector.)
     void _addUsageAndDataTypeControlElement(tUsageType usage, std::int32_t dataType,
                                             std::uint32_t count) {
-        _appendValues(_usageAndDataTypeVector, _tUsageAndDataType{usage, dataType, count});
+        _usageAndDataTypeVector.push_back(_tUsageAndDataType{usage, dataType, count});
+        if (_usageAndDataTypeVector.failed()) {
+            _checkInternalSTLStatus();
+        }
     }
     // Appends {43, 8, 1} and the attribute ID. Does not look at the status first.
     void _addAttributeNameBeforeCorrespondingValue(std::int32_t attributeID);
     // Raises kStatusOutOfMemory for the first of the six vectors, in declaration order, whose
     // failure record is set.
     void _checkInternalSTLStatus();
-
-    // The shapes every setter is built of, for this class and its subclasses.
-
-    // Number of values a setter's argument describes: 1 for a single value or text, the
-    // element count for a vector.
-    template <class Argument> static std::uint32_t _countOf(const Argument& argument) {
-        if constexpr (
-            requires { argument.size(); } && !requires { argument.c_str(); }) {
-            return static_cast<std::uint32_t>(argument.size());
-        } else {
-            return 1;
-        }
-    }
-
-    // The entry checks of every setter: an argument container whose failure record is set
-    // raises kStatusOutOfMemory, then the steps run only while the status is not an error.
-    template <class Argument, class Steps>
-    void _whenAccepted(const Argument& argument, Steps&& steps) {
-        if constexpr (nSTL::tHasFailureRecord<Argument>) {
-            BRAXEN_CHECK_CONTAINER(_internalStatus, argument);
-        }
-        if (_internalStatus.getCode() >= 0) {
-            steps();
-        }
-    }
-
-    // Appends each part (a value, or a vector of values) to `target`, stopping at the first
-    // append that fails, then raises kStatusOutOfMemory if target's failure record is set.
-    template <class Value, class... Parts>
-    void _appendValues(nSTL::vector<Value>& target, Parts&&... parts) {
-        (... && _appendPart(target, std::forward<Parts>(parts)));
-        BRAXEN_CHECK_CONTAINER(_internalStatus, target);
-    }
-
-    // The plain setter: entry checks, {usage, dataType, count}, the values.
-    //
-    // A single scalar that both vectors have room for, with neither failure record set, needs
-    // no memory and raises nothing, so it is stored right here; every other case takes the
-    // general steps, kept out of line so that this path needs no stack frame.
-    template <class Value, class Argument>
-    void _setValues(tUsageType usage, std::int32_t dataType, nSTL::vector<Value>& target,
-                    const Argument& values) {
-        if constexpr (std::is_same_v<Argument, Value> && std::is_trivially_copyable_v<Value>) {
-            if (_internalStatus.getCode() >= 0 && _usageAndDataTypeVector.hasRoomFor(1) &&
-                target.hasRoomFor(1) && !_usageAndDataTypeVector.failed() && !target.failed()) {
-                _usageAndDataTypeVector.appendInRoom(_tUsageAndDataType{usage, dataType, 1});
-                target.appendInRoom(values);
-                return;
-            }
-        }
-        _setValuesInGeneral<Value, Argument>(usage, dataType, target, values);
-    }
-    // A scalar travels in a register, not through memory.
-    template <class Argument>
-    using tPassed = std::conditional_t<std::is_scalar_v<Argument>, Argument, const Argument&>;
-    template <class Value, class Argument>
-    [[gnu::noinline]] void _setValuesInGeneral(tUsageType usage, std::int32_t dataType,
-                                               nSTL::vector<Value>& target,
-                                               tPassed<Argument> values) {
-        _whenAccepted(values, [&] {
-            _addUsageAndDataTypeControlElement(usage, dataType, _countOf(values));
-            _appendValues(target, values);
-        });
-    }
-
-    // The attribute-and-value setter: entry checks, {43, 8, 1} with the ID, then
-    // {83, dataType, count} with the values.
-    template <class Value, class Argument>
-    void _setAttributeAndValues(std::int32_t attributeID, std::int32_t dataType,
-                                nSTL::vector<Value>& target, const Argument& values) {
-        _whenAccepted(values, [&] {
-            _addAttributeNameBeforeCorrespondingValue(attributeID);
-            _addUsageAndDataTypeControlElement(kUsageTypeCorrespondingValue, dataType,
-                                               _countOf(values));
-            _appendValues(target, values);
-        });
-    }
-
-    // The text setters' working copy: copy the text (a wide string or a vector of them),
-    // stop if that failed, bring the copy to the stored form, run `beforeAppend` (the control
-    // element, for the forms that append it after the copy), append the copy.
-    template <class Text, class BeforeAppend>
-    void _appendWorkingCopy(const Text& text, BeforeAppend&& beforeAppend) {
-        Text copy(text);
-        BRAXEN_CHECK_CONTAINER(_internalStatus, copy);
-        if (_internalStatus.getCode() < 0) {
-            return;
-        }
-        _toStoredForm(copy);
-        beforeAppend();
-        _appendValues(_wideStringVector, std::move(copy));
-    }
 
     nDRAVIK100::tStatus2 _internalStatus;
     nSTL::vector<_tUsageAndDataType> _usageAndDataTypeVector;
@@ -253,17 +162,37 @@ protected:
     nSTL::vector<nSTL::wstring> _wideStringVector;
 
 private:
+    friend class tGenericStatusDescriptionWithF64;
+
+    // The shapes every setter of this class and of tGenericStatusDescriptionWithF64 is built
+    // of, defined inside the library: they raise through its internal status rules.
+    template <class Argument> static inline std::uint32_t _countOf(const Argument& argument);
+    template <class Argument, class Steps>
+    inline void _whenAccepted(const Argument& argument, Steps&& steps);
+    template <class Value, class... Parts>
+    inline void _appendValues(nSTL::vector<Value>& target, Parts&&... parts);
+    template <class Value, class Argument>
+    inline void _setValues(tUsageType usage, std::int32_t dataType, nSTL::vector<Value>& target,
+                           const Argument& values);
+    // A scalar travels in a register, not through memory.
+    template <class Argument>
+    using tPassed = std::conditional_t<std::is_scalar_v<Argument>, Argument, const Argument&>;
+    template <class Value, class Argument>
+    [[gnu::noinline]] inline void _setValuesInGeneral(tUsageType usage, std::int32_t dataType,
+                                                      nSTL::vector<Value>& target,
+                                                      tPassed<Argument> values);
+    template <class Value, class Argument>
+    inline void _setAttributeAndValues(std::int32_t attributeID, std::int32_t dataType,
+                                       nSTL::vector<Value>& target, const Argument& values);
+    template <class Text, class BeforeAppend>
+    inline void _appendWorkingCopy(const Text& text, BeforeAppend&& beforeAppend);
     template <class Value>
-    static bool _appendPart(nSTL::vector<Value>& target, const Value& value) {
-        return target.push_back(value);
-    }
-    template <class Value> static bool _appendPart(nSTL::vector<Value>& target, Value&& value) {
-        return target.push_back(std::move(value));
-    }
+    static inline bool _appendPart(nSTL::vector<Value>& target, const Value& value);
     template <class Value>
-    static bool _appendPart(nSTL::vector<Value>& target, const nSTL::vector<Value>& values) {
-        return target.append(values);
-    }
+    static inline bool _appendPart(nSTL::vector<Value>& target, Value&& value);
+    template <class Value>
+    static inline bool _appendPart(nSTL::vector<Value>& target, const nSTL::vector<Value>& values);
+
     // Tab and line feed become spaces; nothing else changes.
     static void _toStoredForm(nSTL::wstring& text);
     static void _toStoredForm(nSTL::vector<nSTL::wstring>& texts);

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "braxen/braxenExport.h"
-#include "braxen/classMachinery.h"
 #include "braxen/iVariantData.h"
+#include "braxen/statusCodes.h"
 #include "braxen/stl/string.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"

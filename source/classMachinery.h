@@ -3,17 +3,18 @@
 // class's registration record, and the two helpers through which the library creates an
 // instance of a known class and destroys an object by its class.
 //
-// A class declares its identity members with BRAXEN_DECLARE_CLASS_IDENTITY and defines them
-// with BRAXEN_DEFINE_CLASS_IDENTITY, naming the class that other identities are passed to and
-// the further classes its own cast answers for. The records themselves are built in
+// A class declares its identity members with BRAXEN_DECLARE_CLASS_IDENTITY (public, in
+// braxen/classIdentity.h, since the class declarations need it) and defines them with
+// BRAXEN_DEFINE_CLASS_IDENTITY, naming the class that other identities are passed to and the
+// further classes its own cast answers for. The records themselves are built in
 // classRegistration.cpp, in the fixed order of start-up.
 #pragma once
 
 #include <cstdint>
 #include <new>
 
-#include "braxen/braxenExport.h"
-#include "braxen/statusRules.h"
+#include "braxen/classIdentity.h"
+#include "statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {
@@ -90,28 +91,9 @@ void abstractClassDeleter(tObject* object, std::int32_t& status) noexcept;
 
 } // namespace nBRAXEN100
 
-// Declares the class identity members of a registered class, in its class body.
-#define BRAXEN_DECLARE_CLASS_IDENTITY(tClassName)                                                  \
-public:                                                                                            \
-    BRAXEN_MEMBER_API static void* ___classID;                                                     \
-    BRAXEN_MEMBER_API static nVELKAN100::tClassImplementation ___myClassImplementation;            \
-    BRAXEN_MEMBER_API static const nVELKAN100::tClass staticGetClass(std::int32_t& status);        \
-    BRAXEN_MEMBER_API const nVELKAN100::tClass getClass(std::int32_t& status) const override;      \
-    BRAXEN_MEMBER_API void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;          \
-    BRAXEN_MEMBER_API const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id)              \
-        const override;                                                                            \
-    BRAXEN_MEMBER_API nVELKAN100::tObject& ___ORBGetTObject() override;                            \
-                                                                                                   \
-protected:                                                                                         \
-    BRAXEN_MEMBER_API static void* ___CPPKRLCast(tClassName* object,                               \
-                                                 nVELKAN100::tClassIdentity id);                   \
-    BRAXEN_MEMBER_API static const void* ___CPPKRLCast(const tClassName* object,                   \
-                                                       nVELKAN100::tClassIdentity id);             \
-                                                                                                   \
-public:
-
-// Defines the members declared above. Identities other than the class's own and those of
-// the classes listed after tPassTo go on to tPassTo's cast, from the object's tPassTo part.
+// Defines the members that BRAXEN_DECLARE_CLASS_IDENTITY declares. Identities other than the
+// class's own and those of the classes listed after tPassTo go on to tPassTo's cast, from the
+// object's tPassTo part.
 #define BRAXEN_DEFINE_CLASS_IDENTITY(tClassName, tPassTo, ...)                                     \
     void* tClassName::___classID = &tClassName::___classID;                                        \
     const nVELKAN100::tClass tClassName::staticGetClass(std::int32_t&) {                           \

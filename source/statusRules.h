@@ -1,5 +1,5 @@
-// How every operation of the library reads, raises and merges statuses, and the codes the
-// library raises.
+// How every operation of the library reads, raises and merges statuses (the codes it raises
+// are public, in braxen/statusCodes.h).
 //
 // A plain status is a signed 32-bit word (0 success, negative error, positive warning). A
 // tStatus2 also records where its code was raised. Every rule keeps the first error: an error
@@ -8,24 +8,16 @@
 
 #include <cstdint>
 
+#include "braxen/statusCodes.h"
 #include "dravik/dravikStatus.h"
 
 namespace nBRAXEN100 {
 
-inline constexpr std::int32_t kStatusOutOfMemory = -50352;
-inline constexpr std::int32_t kStatusWrongClass = -89000;
-inline constexpr std::int32_t kStatusAbstractClass = -88306;
-inline constexpr std::int32_t kStatusNullParameter = -50004;
-inline constexpr std::int32_t kStatusDeviceDataMissing = -50104;
-inline constexpr std::int32_t kStatusComponentNotLoaded = -50261;
-inline constexpr std::int32_t kStatusVersionRangeInvalid = -50000;
-inline constexpr std::int32_t kStatusInstalledVersionTooOld = -50252;
-inline constexpr std::int32_t kStatusInstalledVersionTooNew = -50253;
-
 // The component name recorded with every status the library raises.
 inline constexpr const char* kComponentName = "braxenu";
 
-// The name of one of the codes above ("kStatusOutOfMemory", ...), or null for any other code.
+// The name of one of the library's codes ("kStatusOutOfMemory", ...), or null for any other
+// code.
 const char* statusCodeName(std::int32_t code) noexcept;
 
 // Merges a new code into a plain status: the first error wins, an error replaces a warning,
