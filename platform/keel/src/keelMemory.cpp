@@ -1,14 +1,29 @@
 // KEEL's allocator over malloc/free, with live counters and failures on demand.
+//
+// The counters cost an allocation a few plain stores: each thread counts in a block of its
+// own that only it writes, and a query sums the blocks. The failure plans and the peak need
+// one order of calls and one live total for the whole process; the allocator keeps them only
+// while a test has armed a plan or asked for the peak, which the fast path learns from one
+// relaxed load.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "keel/keelMemory.h"
 #include "keel/keelStatus.h"
 #include "keel/keelTesting.h"
+
+#if defined(__ELF__)
+// The library is loaded with the program, so its thread-local block can sit in the static
+// TLS area and be reached without a call.
+#define KEEL_THREAD_LOCAL [[gnu::tls_model("initial-exec")]] thread_local
+#else
+#define KEEL_THREAD_LOCAL thread_local
+#endif
 
 namespace {
 
@@ -17,27 +32,148 @@ constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(std::size_t)
                                     ? alignof(std::max_align_t)
                                     : sizeof(std::size_t);
 
-std::atomic<std::size_t> gLiveAllocations{0};
-std::atomic<std::size_t> gLiveBytes{0};
-std::atomic<std::size_t> gPeakBytes{0};
-std::atomic<std::uint64_t> gCalls{0};
-std::atomic<std::uint64_t> gInjected{0};
+// --- counters --------------------------------------------------------------------------------
 
-// Failure plan, in terms of the call counter: the call numbered gFailAt fails once; every
-// call numbered gFailFrom or later fails; every request above gFailAbove bytes fails.
+// One thread's share of the counters. Only its thread writes them (a load and a store, no
+// locked instruction); queries read them from any thread. The live allocations are the calls
+// less those that ended (failed, or whose block was released), so that each allocation and
+// each release updates two counters. A thread's live bytes go negative when it releases
+// blocks that another thread obtained.
+struct tThreadCounters {
+    std::atomic<std::uint64_t> calls{0};
+    std::atomic<std::uint64_t> ended{0};
+    std::atomic<std::int64_t> bytes{0};
+    tThreadCounters* next = nullptr;
+    tThreadCounters* previous = nullptr;
+};
+
+// The threads' blocks, and what threads that ended left behind. Never destroyed: blocks are
+// still released during static destruction.
+struct tCounterRegistry {
+    std::mutex mutex;
+    tThreadCounters* threads = nullptr;
+    tThreadCounters retired; // written under the mutex only
+};
+tCounterRegistry& registry() {
+    static auto* counters = new tCounterRegistry;
+    return *counters;
+}
+
+struct tTotals {
+    std::uint64_t calls;
+    std::uint64_t ended;
+    std::int64_t bytes;
+};
+
+tTotals totals() {
+    tCounterRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    tTotals sum{r.retired.calls.load(std::memory_order_relaxed),
+                r.retired.ended.load(std::memory_order_relaxed),
+                r.retired.bytes.load(std::memory_order_relaxed)};
+    for (const tThreadCounters* t = r.threads; t != nullptr; t = t->next) {
+        sum.calls += t->calls.load(std::memory_order_relaxed);
+        sum.ended += t->ended.load(std::memory_order_relaxed);
+        sum.bytes += t->bytes.load(std::memory_order_relaxed);
+    }
+    return sum;
+}
+
+template <class T> [[gnu::always_inline]] inline void addOwn(std::atomic<T>& counter, T amount) {
+    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+}
+// Call and end amounts of zero, known where this is inlined, cost nothing.
+[[gnu::always_inline]] inline void addTo(tThreadCounters& counters, std::uint64_t calls,
+                                         std::uint64_t ended, std::int64_t bytes) {
+    if (calls != 0) {
+        addOwn(counters.calls, calls);
+    }
+    if (ended != 0) {
+        addOwn(counters.ended, ended);
+    }
+    addOwn(counters.bytes, bytes);
+}
+
+KEEL_THREAD_LOCAL tThreadCounters* tCounters = nullptr;
+KEEL_THREAD_LOCAL bool tEnded = false;
+
+// Folds the thread's counts into the retired ones when the thread ends.
+struct tThreadEnd {
+    tThreadCounters* counters = nullptr;
+    ~tThreadEnd() {
+        tCounterRegistry& r = registry();
+        {
+            std::lock_guard<std::mutex> lock(r.mutex);
+            addTo(r.retired, counters->calls.load(std::memory_order_relaxed),
+                  counters->ended.load(std::memory_order_relaxed),
+                  counters->bytes.load(std::memory_order_relaxed));
+            (counters->previous != nullptr ? counters->previous->next : r.threads) = counters->next;
+            if (counters->next != nullptr) {
+                counters->next->previous = counters->previous;
+            }
+        }
+        delete counters;
+        tCounters = nullptr;
+        tEnded = true;
+    }
+};
+
+// The thread's first count registers its block.
+[[gnu::noinline]] void countFirst(std::uint64_t calls, std::uint64_t ended, std::int64_t bytes) {
+    tCounterRegistry& r = registry();
+    auto* counters = tEnded ? nullptr : new (std::nothrow) tThreadCounters;
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (counters == nullptr) {
+        // A release after the thread's end (in a later thread-exit or static destructor), or
+        // no memory for a block: the count goes straight to the retired ones.
+        addTo(r.retired, calls, ended, bytes);
+        return;
+    }
+    counters->next = r.threads;
+    if (r.threads != nullptr) {
+        r.threads->previous = counters;
+    }
+    r.threads = counters;
+    static thread_local tThreadEnd end;
+    end.counters = counters;
+    tCounters = counters;
+    addTo(*counters, calls, ended, bytes);
+}
+
+[[gnu::always_inline]] inline void count(std::uint64_t calls, std::uint64_t ended,
+                                         std::int64_t bytes) {
+    tThreadCounters* counters = tCounters;
+    if (counters == nullptr) [[unlikely]] {
+        countFirst(calls, ended, bytes);
+        return;
+    }
+    addTo(*counters, calls, ended, bytes);
+}
+
+// --- what tests switch on --------------------------------------------------------------------
+
+// Which of the slow paths are on. Plans are on from the first plan to the next reset; the
+// peak, once asked for, stays on.
+constexpr unsigned kPlans = 1;
+constexpr unsigned kPeak = 2;
+std::atomic<unsigned> gWatching{0};
+
+// Failure plan, in terms of the calls made while a plan is armed: the call numbered gFailAt
+// fails once; every call numbered gFailFrom or later fails; every request above gFailAbove
+// bytes fails.
 constexpr std::uint64_t kNever = ~std::uint64_t{0};
+std::atomic<std::uint64_t> gPlanCalls{0};
 std::atomic<std::uint64_t> gFailAt{kNever};
 std::atomic<std::uint64_t> gFailFrom{kNever};
 std::atomic<std::size_t> gFailAbove{~std::size_t{0}};
+std::atomic<std::uint64_t> gInjected{0};
 
-std::mutex gHaltMutex;
-std::vector<std::string>& haltTexts() {
-    // Never destroyed, so a halt during static destruction is still recorded.
-    static auto* texts = new std::vector<std::string>;
-    return *texts;
-}
+// The live total and its peak, kept while the peak is on.
+std::atomic<std::int64_t> gPeakLive{0};
+std::atomic<std::int64_t> gPeak{0};
 
-bool injectedFailure(std::uint64_t call, std::size_t size) {
+bool injectedFailure(std::size_t size) {
+    const std::uint64_t call = ++gPlanCalls;
     // Plain loads first: the exchange that claims a one-off failure is made only for its call.
     std::uint64_t at = call;
     if ((gFailAt.load(std::memory_order_relaxed) == call &&
@@ -49,28 +185,66 @@ bool injectedFailure(std::uint64_t call, std::size_t size) {
     return false;
 }
 
-void noteGrowth(std::size_t size) {
-    const std::size_t live = gLiveBytes.fetch_add(size) + size;
-    std::size_t peak = gPeakBytes.load();
-    while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+void notePeak(std::int64_t change) {
+    const std::int64_t live = gPeakLive.fetch_add(change) + change;
+    std::int64_t peak = gPeak.load();
+    while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
     }
+}
+
+void arm(unsigned path) {
+    gWatching.fetch_or(path);
+}
+
+void startPeak() {
+    if ((gWatching.load() & kPeak) == 0) {
+        // Tests ask for the peak while no other thread allocates, so the live total taken
+        // here and the changes counted from now on add up.
+        gPeakLive = totals().bytes;
+        gPeak = gPeakLive.load();
+        arm(kPeak);
+    }
+}
+
+// The allocation with what tests switched on.
+[[gnu::noinline]] void* watchedNew(std::size_t size, unsigned watching) {
+    if ((watching & kPlans) != 0 && injectedFailure(size)) {
+        return nullptr;
+    }
+    void* block = size <= ~std::size_t{0} - kHeader ? std::malloc(size + kHeader) : nullptr;
+    if (block != nullptr && (watching & kPeak) != 0) {
+        notePeak(static_cast<std::int64_t>(size));
+    }
+    return block;
+}
+
+std::mutex gHaltMutex;
+std::vector<std::string>& haltTexts() {
+    // Never destroyed, so a halt during static destruction is still recorded.
+    static auto* texts = new std::vector<std::string>;
+    return *texts;
 }
 
 } // namespace
 
 void* _memNewUsingCRT(std::size_t size, std::uint32_t, std::int32_t* status) {
-    const std::uint64_t call = ++gCalls;
+    // Counted as obtained first, so that less is kept across the call; a failure takes it back.
+    count(1, 0, static_cast<std::int64_t>(size));
     void* block = nullptr;
-    if (!injectedFailure(call, size) && size <= ~std::size_t{0} - kHeader) {
-        block = std::malloc(size + kHeader);
+    if (const unsigned watching = gWatching.load(std::memory_order_relaxed); watching == 0)
+        [[likely]] {
+        if (size <= ~std::size_t{0} - kHeader) [[likely]] {
+            block = std::malloc(size + kHeader);
+        }
+    } else {
+        block = watchedNew(size, watching);
     }
-    if (block == nullptr) {
+    if (block == nullptr) [[unlikely]] {
+        count(0, 1, -static_cast<std::int64_t>(size));
         keelMergeStatus(status, kKeelStatusOutOfMemory);
         return nullptr;
     }
     std::memcpy(block, &size, sizeof size);
-    ++gLiveAllocations;
-    noteGrowth(size);
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -81,8 +255,10 @@ void _memDelete(void* memory) {
     char* block = static_cast<char*>(memory) - kHeader;
     std::size_t size;
     std::memcpy(&size, block, sizeof size);
-    --gLiveAllocations;
-    gLiveBytes -= size;
+    count(0, 1, -static_cast<std::int64_t>(size));
+    if ((gWatching.load(std::memory_order_relaxed) & kPeak) != 0) [[unlikely]] {
+        notePeak(-static_cast<std::int64_t>(size));
+    }
     std::free(block);
 }
 
@@ -102,31 +278,38 @@ std::int32_t pimmCopyMemory(const void* source, void* target, std::size_t count,
 }
 
 std::size_t keelLiveAllocations() {
-    return gLiveAllocations.load();
+    const tTotals sum = totals();
+    return static_cast<std::size_t>(sum.calls - sum.ended);
 }
 std::size_t keelLiveBytes() {
-    return gLiveBytes.load();
+    return static_cast<std::size_t>(totals().bytes);
 }
 std::uint64_t keelAllocationCalls() {
-    return gCalls.load();
+    return totals().calls;
 }
 std::size_t keelPeakBytes() {
-    return gPeakBytes.load();
+    startPeak();
+    return static_cast<std::size_t>(gPeak.load());
 }
 void keelResetPeakBytes() {
-    gPeakBytes = gLiveBytes.load();
+    startPeak();
+    gPeak = gPeakLive.load();
 }
 
 void keelFailAllocationAt(std::uint64_t n) {
-    gFailAt = gCalls.load() + n;
+    gFailAt = n != 0 ? gPlanCalls.load() + n : kNever;
+    arm(kPlans);
 }
 void keelFailAllocationsFrom(std::uint64_t n) {
-    gFailFrom = gCalls.load() + n;
+    gFailFrom = gPlanCalls.load() + n;
+    arm(kPlans);
 }
 void keelFailAllocationsAbove(std::size_t size) {
     gFailAbove = size;
+    arm(kPlans);
 }
 void keelResetAllocationFailures() {
+    gWatching.fetch_and(~kPlans);
     gFailAt = kNever;
     gFailFrom = kNever;
     gFailAbove = ~std::size_t{0};

@@ -34,7 +34,7 @@ public:
     }
     basic_string(const C* text, size_type count) noexcept { assign(text, count); }
     basic_string(std::basic_string_view<C> text) noexcept { assign(text.data(), text.size()); }
-    basic_string(const basic_string& other) noexcept { assign(other.data(), other.size()); }
+    basic_string(const basic_string& other) noexcept { copyFrom(other); }
     basic_string(basic_string&& other) noexcept
         : _text(std::move(other._text)), _failed(other._failed) {}
     ~basic_string() = default;
@@ -42,7 +42,7 @@ public:
     // Assignment keeps the target's failure record.
     basic_string& operator=(const basic_string& other) noexcept {
         if (this != &other) {
-            assign(other.data(), other.size());
+            copyFrom(other);
         }
         return *this;
     }
@@ -111,6 +111,16 @@ public:
     }
 
 private:
+    // A text that fits in the storage already there needs no memory, so that copy cannot
+    // fail and goes without the guard; a longer one takes assign's.
+    void copyFrom(const basic_string& other) noexcept {
+        if (other.size() <= _text.capacity()) {
+            _text.assign(other.data(), other.size());
+        } else {
+            assign(other.data(), other.size());
+        }
+    }
+
     template <class F> bool guard(F&& operation) noexcept {
         try {
             operation();

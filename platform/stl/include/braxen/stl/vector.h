@@ -10,10 +10,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,8 +25,193 @@
 
 namespace nSTL {
 
+// Elements that the vector copies and relocates as bytes: trivially copyable, and without a
+// failure record whose construct hook must see each copy.
+template <class T>
+inline constexpr bool kCopiedAsBytes = std::is_trivially_copyable_v<T> && !tHasFailureRecord<T>;
+
+namespace nDETAIL {
+
+// The storage of nSTL::vector for elements copied as bytes: the part of std::vector that
+// nSTL::vector uses, with every copy and relocation made by memcpy / memmove (libstdc++ does
+// so only with std::allocator, and goes element by element with ours). Like std::vector it
+// lets the allocator's std::bad_alloc out, to nSTL::vector, which catches it; a request
+// above max_size() throws the same. Every operation that throws has changed nothing.
+template <class T> class NSTL_VISIBLE tByteVector {
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = T*;
+    using const_iterator = const T*;
+
+    tByteVector() noexcept = default;
+    tByteVector(size_type count, const T& item)
+        : _data(count != 0 ? allocate(count) : nullptr), _capacity(count) {
+        std::uninitialized_fill_n(_data, count, item);
+        _size = count;
+    }
+    tByteVector(const tByteVector& other)
+        : _data(other._size != 0 ? allocate(other._size) : nullptr), _size(other._size),
+          _capacity(other._size) {
+        copyBytes(_data, other._data, _size);
+    }
+    tByteVector(tByteVector&& other) noexcept
+        : _data(std::exchange(other._data, nullptr)), _size(std::exchange(other._size, 0)),
+          _capacity(std::exchange(other._capacity, 0)) {}
+    ~tByteVector() { _memDelete(_data); }
+
+    tByteVector& operator=(const tByteVector& other) {
+        if (this != &other) {
+            if (other._size > _capacity) {
+                T* fresh = allocate(other._size);
+                _memDelete(_data);
+                _data = fresh;
+                _capacity = other._size;
+            }
+            copyBytes(_data, other._data, other._size);
+            _size = other._size;
+        }
+        return *this;
+    }
+    tByteVector& operator=(tByteVector&& other) noexcept {
+        tByteVector taken(std::move(other));
+        swap(taken);
+        return *this;
+    }
+
+    size_type size() const noexcept { return _size; }
+    size_type capacity() const noexcept { return _capacity; }
+    // As std::vector's.
+    static constexpr size_type max_size() noexcept {
+        return static_cast<size_type>(std::numeric_limits<std::ptrdiff_t>::max()) / sizeof(T);
+    }
+    bool empty() const noexcept { return _size == 0; }
+    T* data() noexcept { return _data; }
+    const T* data() const noexcept { return _data; }
+    T& operator[](size_type i) noexcept { return _data[i]; }
+    const T& operator[](size_type i) const noexcept { return _data[i]; }
+    T& front() noexcept { return _data[0]; }
+    const T& front() const noexcept { return _data[0]; }
+    T& back() noexcept { return _data[_size - 1]; }
+    const T& back() const noexcept { return _data[_size - 1]; }
+    iterator begin() noexcept { return _data; }
+    iterator end() noexcept { return _data + _size; }
+    const_iterator begin() const noexcept { return _data; }
+    const_iterator end() const noexcept { return _data + _size; }
+
+    void reserve(size_type count) {
+        if (count > _capacity) {
+            relocate(count);
+        }
+    }
+    // The item may be an element of this vector: it is copied before the storage moves.
+    void push_back(const T& item) {
+        if (_size == _capacity) {
+            const T copy = item;
+            relocate(grown(1));
+            appendInRoom(copy);
+        } else {
+            appendInRoom(item);
+        }
+    }
+    template <class... Args> void emplace_back(Args&&... args) {
+        push_back(T(std::forward<Args>(args)...));
+    }
+    void resize(size_type count) {
+        if (count > _size) {
+            reserveToResize(count);
+            std::uninitialized_value_construct(_data + _size, _data + count);
+        }
+        _size = count;
+    }
+    // The item may be an element of this vector.
+    void resize(size_type count, const T& item) {
+        if (count > _size) {
+            const T copy = item;
+            reserveToResize(count);
+            std::uninitialized_fill(_data + _size, _data + count, copy);
+        }
+        _size = count;
+    }
+    iterator erase(const_iterator first, const_iterator last) noexcept {
+        T* at = _data + (first - _data);
+        const auto count = static_cast<size_type>(last - first);
+        if (count != 0) {
+            std::memmove(static_cast<void*>(at), at + count,
+                         static_cast<size_type>(end() - (at + count)) * sizeof(T));
+            _size -= count;
+        }
+        return at;
+    }
+    void pop_back() noexcept { --_size; }
+    void clear() noexcept { _size = 0; }
+    void swap(tByteVector& other) noexcept {
+        std::swap(_data, other._data);
+        std::swap(_size, other._size);
+        std::swap(_capacity, other._capacity);
+    }
+
+    // Into storage already there: the caller has made room. The items may lie in this vector
+    // (the ranges still never overlap; memmove spares the compiler's overlap warnings).
+    void appendInRoom(const T& item) noexcept {
+        ::new (static_cast<void*>(_data + _size)) T(item);
+        ++_size;
+    }
+    void appendInRoom(const T* items, size_type count) noexcept {
+        if (count != 0) {
+            std::memmove(static_cast<void*>(_data + _size), items, count * sizeof(T));
+            _size += count;
+        }
+    }
+
+    friend bool operator==(const tByteVector& a, const tByteVector& b) noexcept {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    static T* allocate(size_type count) {
+        if (count > max_size()) {
+            throw std::bad_alloc();
+        }
+        return tAllocator<T>().allocate(count);
+    }
+    static void copyBytes(T* target, const T* source, size_type count) noexcept {
+        if (count != 0) {
+            std::memcpy(static_cast<void*>(target), source, count * sizeof(T));
+        }
+    }
+    // The capacity for `count` more elements, by std::vector's rule: at least double.
+    size_type grown(size_type count) const {
+        if (max_size() - _size < count) {
+            throw std::bad_alloc();
+        }
+        const size_type length = _size + std::max(_size, count);
+        return length > max_size() ? max_size() : length;
+    }
+    // Makes room for growing to `count` elements, more than there are.
+    void reserveToResize(size_type count) {
+        if (count > _capacity) {
+            relocate(grown(count - _size));
+        }
+    }
+    void relocate(size_type capacity) {
+        T* fresh = allocate(capacity);
+        copyBytes(fresh, _data, _size);
+        _memDelete(_data);
+        _data = fresh;
+        _capacity = capacity;
+    }
+
+    T* _data = nullptr;
+    size_type _size = 0;
+    size_type _capacity = 0;
+};
+
+} // namespace nDETAIL
+
 template <class T> class NSTL_VISIBLE vector {
-    using tImpl = std::vector<T, tAllocatorFor<T>>;
+    using tImpl = std::conditional_t<kCopiedAsBytes<T>, nDETAIL::tByteVector<T>,
+                                     std::vector<T, tAllocatorFor<T>>>;
 
 public:
     using value_type = T;
@@ -68,7 +256,11 @@ public:
     // a T cannot fail, so nothing here can. Always inline, so that the caller's own room
     // check removes the growth path that push_back carries.
     [[gnu::always_inline]] void appendInRoom(const T& item) noexcept requires kCopyCannotFail<T> {
-        _items.push_back(item);
+        if constexpr (kCopiedAsBytes<T>) {
+            _items.appendInRoom(item);
+        } else {
+            _items.push_back(item);
+        }
     }
     T* data() noexcept { return _items.data(); }
     const T* data() const noexcept { return _items.data(); }
@@ -107,7 +299,10 @@ public:
         }
         // The storage is there now; growing may have moved the items if they are our own.
         const T* source = inside ? data() + offset : items;
-        if constexpr (kCopyCannotFail<T>) {
+        if constexpr (kCopiedAsBytes<T>) {
+            _items.appendInRoom(source, count);
+            return true;
+        } else if constexpr (kCopyCannotFail<T>) {
             if (!inside) {
                 _items.insert(_items.end(), source, source + count);
                 return true;

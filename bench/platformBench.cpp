@@ -1,0 +1,233 @@
+// The stand-ins and containers beside their peers, in one run: a KEEL allocate / free pair
+// against malloc / free; clone of a description of 10^5 values against copying the same
+// content in six std::vectors; the containers' copy and growth against std::vector and
+// std::u16string; the memory writer against appending the same bytes to a std::vector; and
+// the class registry's lookup by name. Each case is named <case>/braxen beside <case>/<peer>
+// for bench/medianRatios.py.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "keel/keelMemory.h"
+#include "velkan/velkanObject.h"
+#include "velkan/velkanStream.h"
+
+namespace {
+
+using namespace nBRAXEN100;
+using nVELKAN100::tGUID;
+
+// --- allocator -------------------------------------------------------------------------------
+
+void allocBraxen(benchmark::State& state, std::size_t size) {
+    for (auto _ : state) {
+        void* block = _memNewUsingCRT(size, 0, nullptr);
+        benchmark::DoNotOptimize(block);
+        _memDelete(block);
+    }
+}
+
+void allocMalloc(benchmark::State& state, std::size_t size) {
+    for (auto _ : state) {
+        void* block = std::malloc(size);
+        benchmark::DoNotOptimize(block);
+        std::free(block);
+    }
+}
+
+// --- clone of a description ------------------------------------------------------------------
+
+constexpr auto kU = static_cast<tUsageType>(1000);
+const char16_t* const kShortText = u"ch0:7";
+
+// n values of five kinds in turn, one setter call each.
+void buildMixed(tGenericStatusDescription& d, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (i % 5) {
+        case 0:
+            d.set(kU, static_cast<std::int32_t>(i));
+            break;
+        case 1:
+            d.set(kU, static_cast<std::uint32_t>(i));
+            break;
+        case 2:
+            d.set(kU, static_cast<std::uint64_t>(i) << 20);
+            break;
+        case 3: {
+            _GUID g{};
+            g.Data1 = static_cast<std::uint32_t>(i);
+            d.set(kU, tGUID(g));
+            break;
+        }
+        default:
+            d.set(kU, nSTL::wstring(kShortText));
+            break;
+        }
+    }
+}
+
+struct tSixVectors {
+    std::vector<_tUsageAndDataType> elements;
+    std::vector<std::int32_t> i32;
+    std::vector<std::uint32_t> u32;
+    std::vector<std::uint64_t> u64;
+    std::vector<tGUID> guids;
+    std::vector<std::u16string> strings;
+};
+
+void cloneBraxen(benchmark::State& state, std::size_t n) {
+    tGenericStatusDescription d;
+    buildMixed(d, n);
+    for (auto _ : state) {
+        std::int32_t status = 0;
+        nVELKAN100::iCloneable* copy = d.clone(status);
+        benchmark::DoNotOptimize(copy);
+        nVELKAN100::tObject& object =
+            dynamic_cast<tGenericStatusDescription*>(copy)->___ORBGetTObject();
+        object.getClass(status).deleteInstance(&object, status);
+    }
+}
+
+void cloneSixVectors(benchmark::State& state, std::size_t n) {
+    tGenericStatusDescription d;
+    buildMixed(d, n);
+    tSixVectors source;
+    source.elements.assign(d.getUsageAndDataTypeVector().begin(),
+                           d.getUsageAndDataTypeVector().end());
+    source.i32.assign(d.getI32Vector().begin(), d.getI32Vector().end());
+    source.u32.assign(d.getU32Vector().begin(), d.getU32Vector().end());
+    source.u64.assign(d.getU64Vector().begin(), d.getU64Vector().end());
+    source.guids.assign(d.getGUIDVector().begin(), d.getGUIDVector().end());
+    for (const nSTL::wstring& text : d.getWideStringVector()) {
+        source.strings.emplace_back(text.view());
+    }
+    for (auto _ : state) {
+        tSixVectors copy = source;
+        benchmark::DoNotOptimize(copy.i32.data());
+        benchmark::DoNotOptimize(copy.strings.data());
+    }
+}
+
+// --- containers ------------------------------------------------------------------------------
+
+template <class Vector> void copyVector(benchmark::State& state, std::size_t n) {
+    Vector source;
+    for (std::size_t i = 0; i < n; ++i) {
+        source.push_back(i);
+    }
+    for (auto _ : state) {
+        Vector copy(source);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+// Growth from empty by single additions, relocating at every doubling.
+template <class Vector> void growVector(benchmark::State& state, std::size_t n) {
+    for (auto _ : state) {
+        Vector v;
+        for (std::size_t i = 0; i < n; ++i) {
+            v.push_back(i);
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+
+template <class String> void copyStrings(benchmark::State& state, const char16_t* text) {
+    const String source(text);
+    for (auto _ : state) {
+        String copy(source);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+// --- memory writer ---------------------------------------------------------------------------
+
+// n values of 4 and 8 bytes in turn, from a fresh writer, so that growth is timed too.
+void writerBraxen(benchmark::State& state, std::size_t n) {
+    for (auto _ : state) {
+        nVELKAN100::tMemoryObjectWriter writer;
+        std::int32_t status = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i % 2 == 0) {
+                writer.writeU32(static_cast<std::uint32_t>(i), status);
+            } else {
+                writer.writeU64(i, status);
+            }
+        }
+        benchmark::DoNotOptimize(writer.data());
+    }
+}
+
+void writerVector(benchmark::State& state, std::size_t n) {
+    for (auto _ : state) {
+        std::vector<std::uint8_t> bytes;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint8_t value[8];
+            const std::uint64_t wide = i;
+            const auto narrow = static_cast<std::uint32_t>(i);
+            const std::size_t size = i % 2 == 0 ? 4 : 8;
+            std::memcpy(value, i % 2 == 0 ? static_cast<const void*>(&narrow) : &wide, size);
+            bytes.insert(bytes.end(), value, value + size);
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+}
+
+// --- class registry --------------------------------------------------------------------------
+
+void lookupBraxen(benchmark::State& state) {
+    for (auto _ : state) {
+        std::int32_t status = 0;
+        const nVELKAN100::tClass found = nVELKAN100::tClass::forName(
+            "nBRAXEN100::tConflictingAttributesStatusDescription", status);
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+void registerAll() {
+    using benchmark::RegisterBenchmark;
+    for (const std::size_t size : {16, 64, 1024}) {
+        const std::string name = "alloc_" + std::to_string(size) + "/";
+        RegisterBenchmark((name + "braxen").c_str(), allocBraxen, size);
+        RegisterBenchmark((name + "malloc").c_str(), allocMalloc, size);
+    }
+    constexpr std::size_t kValues = 100000;
+    RegisterBenchmark("clone_n100000/braxen", cloneBraxen, kValues);
+    RegisterBenchmark("clone_n100000/sixVectors", cloneSixVectors, kValues);
+    RegisterBenchmark("vectorCopy_n100000/braxen", copyVector<nSTL::vector<std::uint64_t>>,
+                      kValues);
+    RegisterBenchmark("vectorCopy_n100000/stdVector", copyVector<std::vector<std::uint64_t>>,
+                      kValues);
+    RegisterBenchmark("vectorGrowth_n100000/braxen", growVector<nSTL::vector<std::uint64_t>>,
+                      kValues);
+    RegisterBenchmark("vectorGrowth_n100000/stdVector", growVector<std::vector<std::uint64_t>>,
+                      kValues);
+    RegisterBenchmark("stringCopyShort/braxen", copyStrings<nSTL::wstring>, kShortText);
+    RegisterBenchmark("stringCopyShort/stdString", copyStrings<std::u16string>, kShortText);
+    const char16_t* const longText = u"a channel name long enough to need the heap";
+    RegisterBenchmark("stringCopyLong/braxen", copyStrings<nSTL::wstring>, longText);
+    RegisterBenchmark("stringCopyLong/stdString", copyStrings<std::u16string>, longText);
+    RegisterBenchmark("writer_n100000/braxen", writerBraxen, kValues);
+    RegisterBenchmark("writer_n100000/stdVector", writerVector, kValues);
+    RegisterBenchmark("classForName/braxen", lookupBraxen);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
