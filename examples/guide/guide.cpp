@@ -5,12 +5,15 @@
 // tools/check-guide.sh builds the blocks as they stand on the page against an installed
 // braxen.
 // [guide:includes]
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <type_traits>
+#include <string_view>
 
+#include "braxen/format/catalog.h"
+#include "braxen/format/formatter.h"
+#include "braxen/format/walker.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -151,172 +154,64 @@ bool roundTrip(const tDeviceGUIDStatusDescription& sent, tDeviceGUIDStatusDescri
 }
 // [guide:end]
 
-// [guide:formatter]
-// One value vector and the formatter's read position in it. take() is the only way to reach
-// a value, and it refuses to read past the end, so a description from a stream that does not
-// keep the walk's promise cannot make the formatter read outside a vector.
-template <class Value> class tReadPosition {
-public:
-    explicit tReadPosition(const nSTL::vector<Value>& values) : _values(values) {}
-
-    // The next `count` values through `use`, or false (nothing taken) when fewer remain.
-    template <class Use> bool take(std::uint64_t count, Use&& use) {
-        if (count > _values.size() - _position) {
-            return false;
-        }
-        for (std::uint64_t i = 0; i < count; ++i) {
-            use(_values[_position++]);
-        }
-        return true;
+// [guide:catalog]
+// The driver's words, as its catalogue file holds them: a template for the status's first
+// line, and names for its attributes, enumerated values and usage types. A reader that has the
+// file loads it with loadFile.
+constexpr std::string_view kCatalog = R"({
+  "languages": {
+    "en": {
+      "statuses": { "-71010": "{severity} {code} from {component}: {attribute} out of range" },
+      "attributes": { "501": "Sample Rate", "502": "Input Mode", "506": "Physical Channel" },
+      "values": { "502": { "601": "Differential" } },
+      "usages": { "43": "Attribute", "83": "Requested value", "1001": "Channel",
+                  "1002": "Minimum", "1003": "Maximum", "1004": "Device", "1005": "Suggestion" }
     }
-    bool atEnd() const { return _position == _values.size(); }
+  }
+})";
 
-private:
-    const nSTL::vector<Value>& _values;
-    std::size_t _position = 0;
-};
-
-void appendText(std::string& text, const nSTL::wstring& value) {
-    text += '"';
-    for (const char16_t unit : value) {
-        text += unit < 0x80 ? static_cast<char>(unit) : '?';
-    }
-    text += '"';
+// The message of a status read from a stream, in the catalogue's English words. A warning
+// from formatStatus means that the description did not match its values: the text says where.
+std::string messageOf(const nDRAVIK100::tStatus2& status,
+                      const nBRAXENFORMAT100::tCatalog& catalog) {
+    std::string text;
+    nBRAXENFORMAT100::formatStatus(status, catalog.language("en"), text);
+    return text;
 }
+// [guide:end]
 
-void appendGUID(std::string& text, const nVELKAN100::tGUID& value) {
-    const _GUID& g = value.getValue();
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer,
-                  "{%08" PRIX32 "-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<std::uint32_t>(g.Data1), g.Data2, g.Data3, g.Data4[0], g.Data4[1],
-                  g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
-    text += buffer;
-}
-
-// Walks the control elements in order and builds the message text. `f64Values` is the
-// doubles' vector of a tGenericStatusDescriptionWithF64, or an empty vector. Answers false
-// for a description that must not be walked: a failed one, an unknown data type, an element
-// asking for more values than remain, or values left over at the end.
-bool formatMessage(const tGenericStatusDescription& description,
-                   const nSTL::vector<double>& f64Values, std::string& text) {
-    if (description.isValid() == 0) {
-        return false;
+// [guide:walker]
+// The value requested for an attribute: the element {83, 1, 1} right after the element
+// {43, 8, 1} that names the attribute. The walker bounds every read by its vector; at the
+// first element that does not match its values this reader trusts nothing more.
+std::optional<std::uint32_t> requestedValue(const tGenericStatusDescription& description,
+                                            std::int32_t attributeID) {
+    nBRAXENFORMAT100::tWalker walker(description);
+    nBRAXENFORMAT100::tVisit visit;
+    bool named = false;
+    while (walker.next(visit)) {
+        if (visit.kind != nBRAXENFORMAT100::tVisitKind::kElement) {
+            return std::nullopt;
+        }
+        if (named && visit.element.usageType == kUsageTypeCorrespondingValue &&
+            visit.u32().size() == 1) {
+            return visit.u32()[0];
+        }
+        named = visit.element.usageType == kUsageTypeAttributeName && visit.hasAttribute() &&
+                visit.attributeID() == attributeID;
     }
-    tReadPosition<std::int32_t> i32(description.getI32Vector());
-    tReadPosition<std::uint32_t> u32(description.getU32Vector());
-    tReadPosition<std::uint64_t> u64(description.getU64Vector());
-    tReadPosition<double> f64(f64Values);
-    tReadPosition<nVELKAN100::tGUID> guids(description.getGUIDVector());
-    tReadPosition<nSTL::wstring> texts(description.getWideStringVector());
-
-    const auto number = [&text](auto value) { text += ' ' + std::to_string(value); };
-    const auto word = [&text](const nSTL::wstring& value) {
-        text += ' ';
-        appendText(text, value);
-    };
-    const auto guid = [&text](const nVELKAN100::tGUID& value) {
-        text += ' ';
-        appendGUID(text, value);
-    };
-
-    for (const _tUsageAndDataType& element : description.getUsageAndDataTypeVector()) {
-        // A real formatter picks a message template by the usage type; this one names it.
-        if (element.usageType == kUsageTypeAttributeName) {
-            text += text.empty() ? "attribute" : "; attribute";
-        } else if (element.usageType == kUsageTypeCorrespondingValue) {
-            text += " =";
-        } else {
-            text +=
-                (text.empty() ? "usage " : "; usage ") + std::to_string(element.usageType) + ':';
-        }
-        bool taken = false;
-        switch (element.dataType) {
-        case kDataTypeNone:
-            taken = element.count == 0;
-            break;
-        case kDataTypeI32:
-        case kDataTypeAttributeID:
-        case kDataTypeAttributeName:
-            taken = i32.take(element.count, number);
-            break;
-        case kDataTypeEnumAttrValue:
-            // The attribute's ID, then `count` of its values.
-            taken = i32.take(std::uint64_t{element.count} + 1, number);
-            break;
-        case kDataTypeU32:
-            taken = u32.take(element.count, number);
-            break;
-        case kDataTypeU64:
-            taken = u64.take(element.count, number);
-            break;
-        case kDataTypeF64:
-            taken = f64.take(element.count, number);
-            break;
-        case kDataTypeGUID:
-            taken = guids.take(element.count, guid);
-            break;
-        case kDataTypeWideString:
-            taken = texts.take(element.count, word);
-            break;
-        default:
-            break;
-        }
-        if (!taken) {
-            return false;
-        }
-    }
-    return i32.atEnd() && u32.atEnd() && u64.atEnd() && f64.atEnd() && guids.atEnd() &&
-           texts.atEnd();
+    return std::nullopt;
 }
 // [guide:end]
 
 // [guide:conflicting-walk]
-// Appends the value as the variant class T, or answers false when it is not one.
-template <class T> bool appendVariant(std::string& text, const iVariantData& value) {
-    const auto* typed = static_cast<const tVariantAttributeData<T>*>(
-        value.___CPPKRLDynamicCast(&tVariantAttributeData<T>::___classID));
-    if (typed == nullptr) {
-        return false;
-    }
-    if constexpr (std::is_same_v<T, nSTL::wstring>) {
-        appendText(text, typed->getValue());
-    } else {
-        text += std::to_string(typed->getValue());
-    }
-    return true;
-}
-
-// The pairs of a conflicting-attributes description, as "ID=value" texts.
+// The pairs of a conflicting-attributes description as "ID=value"; a value the pair could not
+// keep shows as "?".
 std::string formatConflict(const tConflictingAttributesStatusDescription& description) {
     std::string text;
     for (const auto& [attributeID, value] : description.getAttributeData()) {
         text += (text.empty() ? "" : ", ") + std::to_string(attributeID) + '=';
-        // A pair whose value could not be made, copied or read holds null.
-        bool shown = false;
-        if (value != nullptr) {
-            // The tag names the variant class.
-            switch (value->getDataType()) {
-            case 0:
-                shown = appendVariant<std::int32_t>(text, *value);
-                break;
-            case 1:
-                shown = appendVariant<std::uint32_t>(text, *value);
-                break;
-            case 2:
-                shown = appendVariant<std::uint64_t>(text, *value);
-                break;
-            case 3:
-                shown = appendVariant<double>(text, *value);
-                break;
-            case 4:
-                shown = appendVariant<nSTL::wstring>(text, *value);
-                break;
-            default:
-                break;
-            }
-        }
-        if (!shown) {
+        if (nBRAXENFORMAT100::appendVariantValue(text, value) != 0) {
             text += '?';
         }
     }
@@ -362,16 +257,21 @@ int main() {
         return 1;
     }
 
-    nDRAVIK100::tStatus2 received;
-    std::string message;
-    const tGenericStatusDescription* carried = nullptr;
-    if (readStatus(writer.data(), writer.size(), received)) {
-        carried = genericDescriptionOf(received);
-    }
-    if (carried == nullptr || !formatMessage(*carried, nSTL::vector<double>{}, message)) {
+    nBRAXENFORMAT100::tCatalog catalog;
+    std::string error;
+    if (catalog.loadText(kCatalog, "kCatalog", error) < 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    std::printf("status %d: %s\n", static_cast<int>(received.getCode()), message.c_str());
+    nDRAVIK100::tStatus2 received;
+    if (!readStatus(writer.data(), writer.size(), received)) {
+        return 1;
+    }
+    std::printf("%s", messageOf(received, catalog).c_str());
+    if (const tGenericStatusDescription* carried = genericDescriptionOf(received)) {
+        const std::optional<std::uint32_t> rate = requestedValue(*carried, kAttributeSampleRate);
+        std::printf("requested sample rate: %u\n", rate ? static_cast<unsigned>(*rate) : 0u);
+    }
 
     // A stream cut short is refused, and the status read into stays as it was.
     nDRAVIK100::tStatus2 cut;
@@ -381,10 +281,9 @@ int main() {
 
     tGenericStatusDescriptionWithF64 volts;
     describeRangeInVolts(volts);
-    std::string voltsMessage;
-    if (formatMessage(volts, volts.getF64Vector(), voltsMessage)) {
-        std::printf("with doubles: %s\n", voltsMessage.c_str());
-    }
+    std::string voltsText;
+    nBRAXENFORMAT100::formatDescription(volts, catalog.language("en"), voltsText);
+    std::printf("with doubles:\n%s", voltsText.c_str());
 
     tConflictingAttributesStatusDescription conflict;
     describeConflict(conflict);

@@ -1,8 +1,12 @@
 // roundtrip_reader: plays the component on the other side. It reads the statuses that
 // roundtrip_writer sent (standard input, or the file given as argument), lets the object broker
 // create each description by its class name, checks it against a copy built the same way, and
-// prints the message a formatter makes of it. Exit code 0 when every status arrived as sent.
+// prints the message the formatting library makes of it in the words of the driver's message
+// catalogue (catalog.json beside the program, or --catalog FILE), in English or in the
+// language --lang names. Exit code 0 when every status arrived as sent.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -10,14 +14,28 @@
 #include <io.h>
 #endif
 
+#include "braxen/format/catalog.h"
+#include "braxen/format/formatter.h"
 #include "driverStatuses.h"
-#include "messageFormatter.h"
 #include "velkan/velkanStream.h"
 
 using namespace nRoundtrip;
 using namespace nBRAXEN100;
 
 namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: roundtrip_reader [--catalog FILE] [--lang TAG] [FILE]\n");
+    return 2;
+}
+
+// catalog.json in the folder of the program.
+std::string catalogBesideProgram(const char* program) {
+    const std::string path = program != nullptr ? program : "";
+    const std::size_t folderEnd = path.find_last_of("/\\");
+    return (folderEnd == std::string::npos ? std::string() : path.substr(0, folderEnd + 1)) +
+           "catalog.json";
+}
 
 std::vector<std::uint8_t> readAll(std::FILE* in) {
     std::vector<std::uint8_t> bytes;
@@ -61,15 +79,33 @@ bool sameDescription(tDescriptionKind kind, const nDRAVIK100::iStatus2Descriptio
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: roundtrip_reader [FILE]\n");
+    std::string catalogPath = catalogBesideProgram(argv[0]);
+    const char* languageTag = "en";
+    const char* inPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--catalog") == 0 && i + 1 < argc) {
+            catalogPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
+            languageTag = argv[++i];
+        } else if (argv[i][0] == '-' || inPath != nullptr) {
+            return usage();
+        } else {
+            inPath = argv[i];
+        }
+    }
+    nBRAXENFORMAT100::tCatalog catalog;
+    std::string error;
+    if (catalog.loadFile(catalogPath.c_str(), error) < 0) {
+        std::fprintf(stderr, "roundtrip_reader: %s\n", error.c_str());
         return 2;
     }
+    const nBRAXENFORMAT100::tLanguage language = catalog.language(languageTag);
+
     std::FILE* in = stdin;
-    if (argc == 2) {
-        in = std::fopen(argv[1], "rb");
+    if (inPath != nullptr) {
+        in = std::fopen(inPath, "rb");
         if (in == nullptr) {
-            std::perror(argv[1]);
+            std::perror(inPath);
             return 1;
         }
     } else {
@@ -86,6 +122,7 @@ int main(int argc, char** argv) {
     std::int32_t status = 0;
     std::size_t count = 0;
     int mismatches = 0;
+    std::string message;
     constexpr std::size_t kSent = sizeof kDriverStatuses / sizeof kDriverStatuses[0];
     while (status >= 0 && reader.remaining() != 0) {
         nDRAVIK100::tStatus2 received;
@@ -93,7 +130,12 @@ int main(int argc, char** argv) {
         if (status < 0) {
             break;
         }
-        std::printf("%s", formatStatus(received).c_str());
+        message.clear();
+        if (nBRAXENFORMAT100::formatStatus(received, language, message) < 0) {
+            std::fprintf(stderr, "roundtrip_reader: no memory for the message\n");
+            return 1;
+        }
+        std::fwrite(message.data(), 1, message.size(), stdout);
 
         if (count < kSent) {
             const tDriverStatus& sent = kDriverStatuses[count];

@@ -5,6 +5,7 @@
 // test with BRAXEN_UPDATE_GOLDEN=1 to rewrite the files after a deliberate change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,9 @@
 #include "braxen/tVariantAttributeData.h"
 #include "braxen/versions.h"
 #include "dravik/dravikStatus.h"
+#if defined(BRAXEN_EXAMPLE_CATALOG)
+#include "driverStatuses.h"
+#endif
 #include "inspector.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
@@ -233,6 +237,43 @@ tBytes locatedWarningStream() {
     return objectStream({&description});
 }
 
+#if defined(BRAXEN_EXAMPLE_CATALOG)
+// The example's statuses, as its writer sends them.
+tBytes exampleStream() {
+    nVELKAN100::tMemoryObjectWriter writer;
+    std::int32_t status = 0;
+    for (const nRoundtrip::tDriverStatus& raised : nRoundtrip::kDriverStatuses) {
+        nDRAVIK100::iStatus2Description* description =
+            nRoundtrip::newDriverDescription(raised.kind, status);
+        nDRAVIK100::tStatus2 driverStatus;
+        driverStatus._allocateImplementationObject(raised.code, nRoundtrip::kDriverComponent,
+                                                   "examples/roundtrip/writer.cpp", 48,
+                                                   description);
+        if (description != nullptr) {
+            nRoundtrip::destroyByClass(description);
+        }
+        driverStatus.writeExternal(writer, status);
+    }
+    EXPECT_EQ(status, 0);
+    return tBytes(writer.data(), writer.data() + writer.size());
+}
+
+// Descriptions on their own, with the example's attribute IDs: what a formatter makes of a
+// lone surrogate, and of values a conflicting pair could not keep.
+tBytes exampleObjectsStream() {
+    tGenericStatusDescription text;
+    text.setAttributeAndCorrespondingValue(nRoundtrip::kAttributeSampleRate,
+                                           std::uint32_t{2500000});
+    text.set(nRoundtrip::kUsageTypeChannelName, wide(u"dev\u00C4/ch0 lone \xD800 end"));
+    tConflictingAttributesStatusDescription conflicting;
+    conflicting.set(nRoundtrip::kAttributeMinimumVoltage, 0.1);
+    conflicting.set(nRoundtrip::kAttributeChannelName, wide(u"devA/ch\xDC00"));
+    const tDeviceGUIDStatusDescription device{tGUID(makeGUID(5))};
+    auto value = newValue<std::int32_t>(7);
+    return objectStream({&text, &conflicting, &device, value.get()});
+}
+#endif
+
 // --- running the inspector -------------------------------------------------------------------
 
 std::filesystem::path streamPath(const std::string& name) {
@@ -332,6 +373,31 @@ const tGoldenCase kGoldenCases[] = {
     {"help", nullptr, {"--help"}, 0},
     {"badOption", nullptr, {"--frobnicate"}, 2},
     {"badForm", nullptr, {"--as", "xml"}, 2},
+    {"languageWithoutCatalog", nullptr, {"--lang", "de"}, 2},
+#if defined(BRAXEN_EXAMPLE_CATALOG)
+    // With the example's catalogue: every status's message under it, in the words of the
+    // language asked for or of its fallback.
+    {"catalogStatuses", exampleStream, {"--catalog", BRAXEN_EXAMPLE_CATALOG}, 0},
+    {"catalogStatusesGerman",
+     exampleStream,
+     {"--catalog=" BRAXEN_EXAMPLE_CATALOG, "--lang=de-AT"},
+     0},
+    {"catalogStatusesJson",
+     exampleStream,
+     {"--json", "--catalog", BRAXEN_EXAMPLE_CATALOG, "--lang", "de"},
+     0},
+    {"catalogObjects",
+     exampleObjectsStream,
+     {"--catalog", BRAXEN_EXAMPLE_CATALOG, "--lang", "fr"},
+     0},
+    {"catalogObjectsJson",
+     exampleObjectsStream,
+     {"--json", "--catalog", BRAXEN_EXAMPLE_CATALOG},
+     0},
+    // Control elements that run past their vectors: the walk shows where, the message says so.
+    {"catalogMismatched", mismatchedStream, {"--walk", "--catalog", BRAXEN_EXAMPLE_CATALOG}, 3},
+    {"catalogFailedDescription", failedDescriptionStream, {"--catalog", BRAXEN_EXAMPLE_CATALOG}, 0},
+#endif
 };
 
 void PrintTo(const tGoldenCase& golden, std::ostream* out) {
@@ -371,6 +437,35 @@ TEST(InspectorVersion, NamesTheLibrarysVersionAndTheBuildTag) {
     ASSERT_EQ(run.out.substr(0, head.size()), head) << run.out;
     const std::regex tail(R"( \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} braxenu(/[^ /]+){4}\n)");
     EXPECT_TRUE(std::regex_match(run.out.substr(head.size()), tail)) << run.out;
+}
+
+// A catalogue that does not load ends the run before the input is read, with the one line
+// that says where and what is wrong.
+TEST(InspectorCatalog, ACatalogueThatDoesNotLoadIsAUsageErrorOfOneLine) {
+    const struct {
+        const char* what;
+        const char* json;
+    } cases[] = {
+        {"syntax", "{\"languages\": {\"en\": {\"attributes\": {\"501\": \"Rate\",}}}}"},
+        {"type", "{\"languages\": {\"en\": {\"attributes\": {\"501\": 5}}}}"},
+        {"placeholder", "{\"languages\": {\"en\": {\"statuses\": {\"-1\": \"{nonsense}\"}}}}"},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const std::string name = std::string("bad-") + bad.what + ".json";
+        {
+            std::ofstream file(name, std::ios::binary | std::ios::trunc);
+            file << bad.json;
+        }
+        const tRun run = runInspector({"--catalog", name, "no-such-stream.bin"});
+        EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(run.err.starts_with("braxen-inspect: " + name + ":1:")) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    const tRun missing = runInspector({"--catalog", "no-such-catalog.json", "-"});
+    EXPECT_EQ(missing.exitStatus, nBRAXENINSPECT::kExitUsage);
+    EXPECT_NE(missing.err.find("no-such-catalog.json"), std::string::npos) << missing.err;
 }
 
 // --- input -----------------------------------------------------------------------------------

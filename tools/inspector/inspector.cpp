@@ -23,7 +23,7 @@ constexpr const char* kUsage = R"(NAME
     braxen-inspect - show what an object stream holds
 
 SYNOPSIS
-    braxen-inspect [--json] [--walk] [--as FORM] [FILE]
+    braxen-inspect [--json] [--walk] [--as FORM] [--catalog FILE [--lang TAG]] [FILE]
     braxen-inspect --help
     braxen-inspect --version
 
@@ -70,6 +70,15 @@ OPTIONS
         process. "auto" (the default): objects when the first byte is an object marker
         (00 or 01) and the bytes read as objects that are not all null, otherwise
         statuses.
+
+    --catalog FILE, --catalog=FILE
+        Load the message catalogue FILE (JSON) and add the message of every status,
+        and of every description read as an object, under the item, as the
+        formatting library makes it in the catalogue's words.
+
+    --lang TAG, --lang=TAG
+        The language of the messages, e.g. "de-AT": the catalogue's table for the tag,
+        else for the tag without its last part, else "en". Needs --catalog.
 
     -h, --help
         Print this text.
@@ -140,19 +149,34 @@ std::size_t countMismatches(const tNode& node) {
     return count;
 }
 
-tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm form, bool walk) {
+// The form --as names; an error for any other word.
+void parseForm(std::string_view value, tInputForm& form, std::string& error) {
+    if (value == "auto") {
+        form = tInputForm::kAuto;
+    } else if (value == "objects") {
+        form = tInputForm::kObjects;
+    } else if (value == "statuses" || value == "status") {
+        form = tInputForm::kStatuses;
+    } else {
+        error = "unknown form '" + std::string(value) + "' (auto, objects or statuses)";
+    }
+}
+
+tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm form, bool walk,
+                        const nBRAXENFORMAT100::tLanguage* messages) {
     tVerdict verdict;
     tLibraryView view;
     if (form == tForm::kStatuses) {
         view = readStatusThroughLibrary(bytes.subspan(item.offset, item.size),
-                                        {item.name, item.index}, walk);
+                                        {item.name, item.index}, walk, messages);
     } else if (item.kind == tKind::kObject && item.object->known) {
         view = readObjectThroughLibrary(bytes.subspan(item.offset, item.size),
-                                        {item.name, item.index}, walk);
+                                        {item.name, item.index}, walk, messages);
     } else {
         return verdict;
     }
     verdict.status = view.status;
+    verdict.message = std::move(view.message);
     if (!view.read) {
         verdict.state = tVerdict::tState::kRefused;
         return verdict;
@@ -183,6 +207,26 @@ bool parseArguments(std::span<const char* const> arguments, tOptions& options, s
     bool havePath = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i] != nullptr ? arguments[i] : "";
+        // An option with a value, given as "--name VALUE" or "--name=VALUE".
+        std::string_view value;
+        const auto withValue = [&](std::string_view name, const char* what) {
+            if (optionsEnded || !argument.starts_with(name)) {
+                return false;
+            }
+            if (argument.size() == name.size()) {
+                if (i + 1 == arguments.size() || arguments[i + 1] == nullptr) {
+                    error = std::string(name) + " needs " + what;
+                    return true;
+                }
+                value = arguments[++i];
+                return true;
+            }
+            if (argument[name.size()] != '=') {
+                return false;
+            }
+            value = argument.substr(name.size() + 1);
+            return true;
+        };
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--json") {
@@ -193,27 +237,14 @@ bool parseArguments(std::span<const char* const> arguments, tOptions& options, s
             options.help = true;
         } else if (!optionsEnded && argument == "--version") {
             options.version = true;
-        } else if (!optionsEnded && (argument == "--as" || argument.starts_with("--as="))) {
-            std::string_view form;
-            if (argument == "--as") {
-                if (i + 1 == arguments.size() || arguments[i + 1] == nullptr) {
-                    error = "--as needs a form: auto, objects or statuses";
-                    return false;
-                }
-                form = arguments[++i];
-            } else {
-                form = argument.substr(5);
+        } else if (withValue("--as", "a form: auto, objects or statuses")) {
+            if (error.empty()) {
+                parseForm(value, options.form, error);
             }
-            if (form == "auto") {
-                options.form = tInputForm::kAuto;
-            } else if (form == "objects") {
-                options.form = tInputForm::kObjects;
-            } else if (form == "statuses" || form == "status") {
-                options.form = tInputForm::kStatuses;
-            } else {
-                error = "unknown form '" + std::string(form) + "' (auto, objects or statuses)";
-                return false;
-            }
+        } else if (withValue("--catalog", "a catalogue file")) {
+            options.catalogPath = value;
+        } else if (withValue("--lang", "a language tag")) {
+            options.language = value;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
             error = "unknown option '" + std::string(argument) + "'";
             return false;
@@ -225,6 +256,13 @@ bool parseArguments(std::span<const char* const> arguments, tOptions& options, s
             options.path = argument;
             havePath = true;
         }
+        if (!error.empty()) {
+            return false;
+        }
+    }
+    if (!options.language.empty() && options.catalogPath.empty()) {
+        error = "--lang needs --catalog";
+        return false;
     }
     return true;
 }
@@ -265,6 +303,8 @@ int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::s
     tReport report;
     report.size = bytes.size();
     report.walk = options.walk;
+    report.messages = options.messages;
+    report.askedLanguage = options.language;
     tScan scan = scanInForm(bytes, options.form, report.form);
     report.failed = scan.failed;
     report.errorOffset = scan.errorOffset;
@@ -276,7 +316,7 @@ int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::s
             break;
         }
         tVerdict& verdict = report.verdicts[i] =
-            libraryVerdict(bytes, report.items[i], report.form, options.walk);
+            libraryVerdict(bytes, report.items[i], report.form, options.walk, options.messages);
         if (verdict.state == tVerdict::tState::kDiffers ||
             verdict.state == tVerdict::tState::kRefused) {
             ++report.findings;
@@ -316,6 +356,16 @@ int run(std::span<const char* const> arguments, std::string& out, std::string& e
     if (options.version) {
         out += versionText();
         return kExitDecoded;
+    }
+    nBRAXENFORMAT100::tCatalog catalog;
+    nBRAXENFORMAT100::tLanguage language;
+    if (!options.catalogPath.empty()) {
+        if (catalog.loadFile(options.catalogPath.c_str(), error) < 0) {
+            err += "braxen-inspect: " + error + "\n";
+            return kExitUsage;
+        }
+        language = catalog.language(options.language);
+        options.messages = &language;
     }
     std::vector<std::uint8_t> bytes;
     if (!readInput(options.path, bytes, error)) {

@@ -2,13 +2,16 @@
 // framed objects or as one status in DRAVIK's form, prints each item with its offset, reads
 // every object of a known class through the library too and reports where the library holds
 // something else than the bytes, and on request walks generic descriptions as a message
-// formatter would. The executable's main only passes its arguments and streams to run().
+// formatter would, and with a message catalogue adds the message of each status and
+// description. The executable's main only passes its arguments and streams to run().
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "braxen/format/catalog.h"
 
 namespace nBRAXENINSPECT {
 
@@ -26,7 +29,12 @@ struct tOptions {
     bool help = false;
     bool version = false;
     tInputForm form = tInputForm::kAuto;
-    std::string path; // empty or "-" for standard input
+    std::string path;        // empty or "-" for standard input
+    std::string catalogPath; // --catalog: the message catalogue, empty for no messages
+    std::string language;    // --lang: the tag of the messages' language
+    // The words the messages are formatted in: set by run() from the catalogue; null for no
+    // messages.
+    const nBRAXENFORMAT100::tLanguage* messages = nullptr;
 };
 
 // The text of --help.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <utility>
 
+#include "braxen/format/formatter.h"
+#include "braxen/format/walker.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -94,133 +95,117 @@ void appendVector(tNode& parent, const char* name, const nSTL::vector<Value>& va
 
 // --- the formatter's walk --------------------------------------------------------------------
 
-// One value vector of a description as the walk reads it: its size, the walk's read position,
-// and how to make the node of its i-th value.
-struct tSource {
-    const char* name;
-    std::size_t size;
-    std::function<tNode(tLabel)> make; // the node of the value at the label's index
-    std::size_t position = 0;
-};
+const char* vectorName(nBRAXENFORMAT100::tVectorId vector) {
+    using nBRAXENFORMAT100::tVectorId;
+    switch (vector) {
+    case tVectorId::kI32:
+        return "_i32Vector";
+    case tVectorId::kU32:
+        return "_u32Vector";
+    case tVectorId::kU64:
+        return "_u64Vector";
+    case tVectorId::kF64:
+        return "_f64Vector";
+    case tVectorId::kGUID:
+        return "_guidVector";
+    case tVectorId::kWideString:
+        return "_wideStringVector";
+    case tVectorId::kNone:
+        break;
+    }
+    return nullptr;
+}
 
-template <class Value> tSource sourceOf(const char* name, const nSTL::vector<Value>& values) {
-    return {name, values.size(),
-            [&values](tLabel label) { return valueNode(label, values[label.index]); }};
+template <class Value>
+void appendValues(tWalkStep& step, std::span<const Value> values, bool firstIsAttribute) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        tNode value = valueNode({nullptr, step.from + k}, values[k]);
+        if (firstIsAttribute && k == 0) {
+            value.name = "attributeID";
+        }
+        step.values.push_back(std::move(value));
+    }
 }
 
 void addMismatch(tWalkStep& step, const std::string& text) {
     step.mismatch += step.mismatch.empty() ? text : "; " + text;
 }
 
-// Takes `wanted` values from the source, never beyond its end.
-void take(tWalkStep& step, tSource& source, std::uint64_t wanted, bool firstIsAttribute) {
-    step.vector = source.name;
-    step.from = source.position;
-    const std::uint64_t available = source.size - source.position;
-    const std::uint64_t taken = std::min(wanted, available);
-    for (std::uint64_t k = 0; k < taken; ++k) {
-        tNode value = source.make({nullptr, source.position + k});
-        if (firstIsAttribute && k == 0) {
-            value.name = "attributeID";
-        }
-        step.values.push_back(std::move(value));
-    }
-    source.position += taken;
-    if (taken < wanted) {
-        addMismatch(
-            step,
-            "needs " + std::to_string(wanted) + " value" + (wanted == 1 ? "" : "s") + " of " +
-                source.name + " from position " + std::to_string(step.from) + ", " +
-                (available == 0 ? std::string("none is")
-                                : std::to_string(available) + (available == 1 ? " is" : " are")) +
-                " left");
-    }
+std::string valuesCount(std::uint64_t count) {
+    return std::to_string(count) + (count == 1 ? " value" : " values");
 }
 
-// Walks the control elements in order, one read position per value vector, each bounded by
-// its vector's size, as a message formatter does (the data type table of the generic
-// description); then reports the values that no element took.
-void walkDescription(const tGenericStatusDescription& description,
-                     const nSTL::vector<double>* doubles, tObjectInfo& info) {
+// One visit of the library's walk as a step of the inspector's tree, with what does not match
+// said in words: an element short of values, a data type that names no vector, and counts
+// that the walk takes in its stride but that no setter writes.
+tWalkStep stepOf(const nBRAXENFORMAT100::tVisit& visit, bool hasF64) {
+    using nBRAXENFORMAT100::tVisitKind;
+    tWalkStep step;
+    const bool leftover = visit.kind == tVisitKind::kLeftover;
+    // An element of doubles in a description that holds none.
+    const bool doublesWithout = !leftover && visit.element.dataType == kDataTypeF64 && !hasF64;
+    step.element = leftover ? tWalkStep::kLeftover : visit.index;
+    step.usage = static_cast<std::int32_t>(visit.element.usageType);
+    step.dataType = visit.element.dataType;
+    step.count = visit.element.count;
+    step.vector = vectorName(visit.vector);
+    step.from = visit.from;
+    appendValues(step, visit.i32(), visit.hasAttribute());
+    appendValues(step, visit.u32(), false);
+    appendValues(step, visit.u64(), false);
+    appendValues(step, visit.f64(), false);
+    appendValues(step, visit.guids(), false);
+    appendValues(step, visit.wideStrings(), false);
+
+    if (step.dataType == kDataTypeNone && step.count != 0) {
+        addMismatch(step,
+                    "data type -1 takes no values, but the count is " + std::to_string(step.count));
+    }
+    if (step.dataType == kDataTypeAttributeName && step.count != 1) {
+        addMismatch(step, "data type 8 names one attribute, but the count is " +
+                              std::to_string(step.count));
+    }
+    switch (visit.kind) {
+    case tVisitKind::kElement:
+        break;
+    case tVisitKind::kShortElement:
+        if (doublesWithout) {
+            break;
+        }
+        addMismatch(step, "needs " + valuesCount(visit.wanted) + " of " + step.vector +
+                              " from position " + std::to_string(step.from) + ", " +
+                              (visit.taken == 0 ? std::string("none is")
+                                                : std::to_string(visit.taken) +
+                                                      (visit.taken == 1 ? " is" : " are")) +
+                              " left");
+        break;
+    case tVisitKind::kUnknownDataType:
+        addMismatch(step, "unknown data type " + std::to_string(step.dataType) +
+                              ": no vector to take its values from");
+        break;
+    case tVisitKind::kLeftover:
+        step.mismatch = valuesCount(visit.taken) + " of " + step.vector + " from position " +
+                        std::to_string(step.from) + " taken by no control element";
+        break;
+    }
+    if (doublesWithout) {
+        step.vector = nullptr;
+        addMismatch(step, "data type 2 takes doubles, which only "
+                          "nBRAXEN100::tGenericStatusDescriptionWithF64 holds");
+    }
+    return step;
+}
+
+// Walks the control elements as a message formatter does, through the formatting library's
+// walker, and keeps every visit as a step.
+void walkDescription(const tGenericStatusDescription& description, tObjectInfo& info) {
     info.walked = true;
     info.walkOfFailed = description.isValid() == 0;
-    tSource i32 = sourceOf("_i32Vector", description.getI32Vector());
-    tSource u32 = sourceOf("_u32Vector", description.getU32Vector());
-    tSource u64 = sourceOf("_u64Vector", description.getU64Vector());
-    tSource guids = sourceOf("_guidVector", description.getGUIDVector());
-    tSource texts = sourceOf("_wideStringVector", description.getWideStringVector());
-    const nSTL::vector<double> none;
-    tSource f64 = sourceOf("_f64Vector", doubles != nullptr ? *doubles : none);
-
-    const nSTL::vector<_tUsageAndDataType>& elements = description.getUsageAndDataTypeVector();
-    for (std::size_t k = 0; k < elements.size(); ++k) {
-        const _tUsageAndDataType& element = elements[k];
-        tWalkStep step;
-        step.element = k;
-        step.usage = static_cast<std::int32_t>(element.usageType);
-        step.dataType = element.dataType;
-        step.count = element.count;
-        switch (element.dataType) {
-        case kDataTypeNone:
-            if (element.count != 0) {
-                addMismatch(step, "data type -1 takes no values, but the count is " +
-                                      std::to_string(element.count));
-            }
-            break;
-        case kDataTypeI32:
-            take(step, i32, element.count, false);
-            break;
-        case kDataTypeU32:
-            take(step, u32, element.count, false);
-            break;
-        case kDataTypeF64:
-            if (doubles == nullptr) {
-                addMismatch(step, "data type 2 takes doubles, which only "
-                                  "nBRAXEN100::tGenericStatusDescriptionWithF64 holds");
-            } else {
-                take(step, f64, element.count, false);
-            }
-            break;
-        case kDataTypeGUID:
-            take(step, guids, element.count, false);
-            break;
-        case kDataTypeWideString:
-            take(step, texts, element.count, false);
-            break;
-        case kDataTypeU64:
-            take(step, u64, element.count, false);
-            break;
-        case kDataTypeAttributeID:
-            take(step, i32, element.count, false);
-            break;
-        case kDataTypeAttributeName:
-            if (element.count != 1) {
-                addMismatch(step, "data type 8 names one attribute, but the count is " +
-                                      std::to_string(element.count));
-            }
-            take(step, i32, element.count, true);
-            break;
-        case kDataTypeEnumAttrValue:
-            take(step, i32, std::uint64_t{element.count} + 1, true);
-            break;
-        default:
-            addMismatch(step, "unknown data type " + std::to_string(element.dataType) +
-                                  ": no vector to take its values from");
-            break;
-        }
-        info.walk.push_back(std::move(step));
-    }
-    for (tSource* source : {&i32, &u32, &u64, &guids, &texts, &f64}) {
-        if (source->position < source->size) {
-            tWalkStep step;
-            step.element = tWalkStep::kLeftover;
-            const std::size_t left = source->size - source->position;
-            take(step, *source, left, false);
-            step.mismatch = std::to_string(left) + (left == 1 ? " value" : " values") + " of " +
-                            source->name + " from position " + std::to_string(step.from) +
-                            " taken by no control element";
-            info.walk.push_back(std::move(step));
-        }
+    const nBRAXENFORMAT100::tDescriptionVectors vectors = nBRAXENFORMAT100::vectorsOf(description);
+    nBRAXENFORMAT100::tWalker walker(vectors);
+    nBRAXENFORMAT100::tVisit visit;
+    while (walker.next(visit)) {
+        info.walk.push_back(stepOf(visit, vectors.hasF64));
     }
 }
 
@@ -244,13 +229,18 @@ void appendStatus(tNode& parent, tLabel label, const tStatus2& status, bool walk
     parent.children.push_back(std::move(node));
 }
 
-void genericFields(tNode& node, const tGenericStatusDescription& description) {
+// The fields of a generic description after its doubles, and its walk.
+void genericFields(tNode& node, const tGenericStatusDescription& description, bool walk) {
     appendVector(node, "_i32Vector", description.getI32Vector());
     appendVector(node, "_u32Vector", description.getU32Vector());
     appendVector(node, "_u64Vector", description.getU64Vector());
     appendVector(node, "_guidVector", description.getGUIDVector());
     appendVector(node, "_wideStringVector", description.getWideStringVector());
     appendVector(node, "_usageAndDataTypeVector", description.getUsageAndDataTypeVector());
+    appendStatus(node, {"_internalStatus"}, tGenericInternals::statusOf(description), walk);
+    if (walk) {
+        walkDescription(description, *node.object);
+    }
 }
 
 template <class T> const T* castTo(const tObject& object) {
@@ -294,23 +284,13 @@ void appendObject(tNode& parent, tLabel label, const tObject* object, bool walk)
         break;
     case tClassId::kGeneric:
         if (const auto* description = castTo<tGenericStatusDescription>(*object)) {
-            genericFields(node, *description);
-            appendStatus(node, {"_internalStatus"}, tGenericInternals::statusOf(*description),
-                         walk);
-            if (walk) {
-                walkDescription(*description, nullptr, *node.object);
-            }
+            genericFields(node, *description, walk);
         }
         break;
     case tClassId::kGenericWithF64:
         if (const auto* description = castTo<tGenericStatusDescriptionWithF64>(*object)) {
             appendVector(node, "_f64Vector", description->getF64Vector());
-            genericFields(node, *description);
-            appendStatus(node, {"_internalStatus"}, tGenericInternals::statusOf(*description),
-                         walk);
-            if (walk) {
-                walkDescription(*description, &description->getF64Vector(), *node.object);
-            }
+            genericFields(node, *description, walk);
         }
         break;
     case tClassId::kConflicting:
@@ -399,8 +379,8 @@ std::string differenceAt(const tNode& stream, const tNode& library, const std::s
 
 } // namespace
 
-tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabel label,
-                                      bool walk) {
+tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabel label, bool walk,
+                                      const nBRAXENFORMAT100::tLanguage* messages) {
     tLibraryView view;
     nVELKAN100::tMemoryObjectReader reader(frame.data(), frame.size());
     nVELKAN100::iExternalizable* object = reader.readObject(view.status);
@@ -410,14 +390,20 @@ tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabe
             tNode root;
             appendObject(root, label, object, walk);
             view.tree = std::move(root.children.front());
+            const auto* description = castTo<nDRAVIK100::iStatus2Description>(*object);
+            if (messages != nullptr && description != nullptr) {
+                view.message.made = true;
+                view.message.status =
+                    nBRAXENFORMAT100::formatDescription(description, *messages, view.message.text);
+            }
         }
         destroyThroughClass(object);
     }
     return view;
 }
 
-tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabel label,
-                                      bool walk) {
+tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabel label, bool walk,
+                                      const nBRAXENFORMAT100::tLanguage* messages) {
     tLibraryView view;
     nVELKAN100::tMemoryObjectReader reader(bytes.data(), bytes.size());
     tStatus2 status;
@@ -427,6 +413,11 @@ tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabe
         tNode root;
         appendStatus(root, label, status, walk);
         view.tree = std::move(root.children.front());
+        if (messages != nullptr) {
+            view.message.made = true;
+            view.message.status =
+                nBRAXENFORMAT100::formatStatus(status, *messages, view.message.text);
+        }
     }
     return view;
 }

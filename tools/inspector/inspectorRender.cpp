@@ -176,6 +176,41 @@ void verdictLine(std::string& out, const tVerdict& verdict, tForm form) {
     }
 }
 
+// "language de", with the tag asked for when the catalogue answered with another table.
+std::string languageText(const tReport& report) {
+    const std::string_view tag = report.messages->tag();
+    if (tag.empty()) {
+        return "the built-in English words, the catalogue has no table for \"" +
+               report.askedLanguage + "\"";
+    }
+    std::string text = "language " + std::string(tag);
+    if (!report.askedLanguage.empty() && report.askedLanguage != tag) {
+        text += " (asked for " + report.askedLanguage + ")";
+    }
+    return text;
+}
+
+void messageLines(std::string& out, const tMessage& message) {
+    if (!message.made) {
+        return;
+    }
+    if (message.text.empty()) {
+        line(out, kNoOffset, 1,
+             "message: none, the formatter answered " + statusWithName(message.status));
+        return;
+    }
+    line(out, kNoOffset, 1,
+         message.status == 0
+             ? std::string("message:")
+             : "message (the formatter answered " + std::to_string(message.status) + "):");
+    std::string_view text = message.text;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        line(out, kNoOffset, 2, text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+}
+
 // --- JSON ------------------------------------------------------------------------------------
 
 // Writes indented JSON; keys and values are given in order, commas come by themselves.
@@ -204,6 +239,26 @@ public:
         std::string quoted;
         appendQuoted(quoted, text);
         raw(quoted);
+    }
+    // UTF-8 text as it is, with what JSON must escape escaped.
+    void utf8String(std::string_view text) {
+        std::string quoted = "\"";
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                quoted += '\\';
+                quoted += c;
+            } else if (c == '\n') {
+                quoted += "\\n";
+            } else if (byte < 0x20 || byte == 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+                quoted += escape;
+            } else {
+                quoted += c;
+            }
+        }
+        raw(quoted + '"');
     }
     void wideString(std::u16string_view units) {
         std::string quoted;
@@ -509,17 +564,34 @@ void jsonVerdict(tJson& json, const tVerdict& verdict) {
     json.endObject();
 }
 
+void jsonMessage(tJson& json, const tMessage& message) {
+    if (!message.made) {
+        return;
+    }
+    json.key("message");
+    json.beginObject();
+    json.key("status");
+    json.number(message.status);
+    json.key("text");
+    json.utf8String(message.text);
+    json.endObject();
+}
+
 } // namespace
 
 void renderText(const tReport& report, std::string& out) {
     plain(out, "stream: " + std::to_string(report.size) + " bytes, read as " +
                    (report.form == tForm::kStatuses ? "statuses" : "objects"));
+    if (report.messages != nullptr) {
+        plain(out, "messages: " + languageText(report));
+    }
     plain(out, "");
     for (std::size_t i = 0; i < report.items.size(); ++i) {
         nodeLines(out, report.items[i], 0, report.walk,
                   report.form == tForm::kStatuses ? "status" : nullptr);
         if (i < report.verdicts.size()) {
             verdictLine(out, report.verdicts[i], report.form);
+            messageLines(out, report.verdicts[i].message);
         }
     }
     if (report.findings != 0) {
@@ -540,6 +612,15 @@ void renderJson(const tReport& report, std::string& out) {
     json.unsignedNumber(report.size);
     json.key("form");
     json.string(report.form == tForm::kStatuses ? "statuses" : "objects");
+    if (report.messages != nullptr) {
+        json.key("messages");
+        json.beginObject();
+        json.key("language");
+        json.string(report.messages->tag());
+        json.key("asked");
+        json.string(report.askedLanguage);
+        json.endObject();
+    }
     json.key("items");
     json.beginArray();
     for (std::size_t i = 0; i < report.items.size(); ++i) {
@@ -548,6 +629,7 @@ void renderJson(const tReport& report, std::string& out) {
         jsonNode(json, report.items[i], true);
         if (i < report.verdicts.size()) {
             jsonVerdict(json, report.verdicts[i]);
+            jsonMessage(json, report.verdicts[i].message);
         }
         json.endObject();
     }

@@ -1,5 +1,5 @@
 // Prints an inspected stream as an indented text tree with the offset of every item, or as
-// JSON with the same content.
+// JSON with the same content; with a catalogue, each item's message too.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "braxen/format/catalog.h"
+#include "inspectorLibrary.h"
 #include "inspectorNode.h"
 #include "inspectorScanner.h"
 
@@ -23,6 +25,7 @@ struct tVerdict {
     tState state = tState::kNotRead;
     std::int32_t status = 0;
     std::string difference;
+    tMessage message; // what the formatter made of it, with a catalogue
 };
 
 struct tReport {
@@ -35,6 +38,9 @@ struct tReport {
     std::string errorMessage;
     std::size_t findings = 0;
     bool walk = false; // generic descriptions were to be walked
+    // The words of the messages (null for none), and the language tag asked for.
+    const nBRAXENFORMAT100::tLanguage* messages = nullptr;
+    std::string askedLanguage;
 };
 
 void renderText(const tReport& report, std::string& out);

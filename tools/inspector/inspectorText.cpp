@@ -1,10 +1,10 @@
 #include "inspectorText.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "braxen/format/text.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "dravik/dravikStatus.h"
 #include "statusRules.h"
@@ -110,19 +110,18 @@ void setGUID(tNode& node, const _GUID& guid) {
 }
 
 std::string guidText(const tNode& node) {
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}",
-                  static_cast<unsigned>(node.a >> 32),
-                  static_cast<unsigned>((node.a >> 16) & 0xFFFF),
-                  static_cast<unsigned>(node.a & 0xFFFF), static_cast<unsigned>(node.b >> 48),
-                  static_cast<unsigned long long>(node.b & 0xFFFFFFFFFFFFull));
-    return text;
+    _GUID guid{};
+    guid.Data1 = static_cast<std::uint32_t>(node.a >> 32);
+    guid.Data2 = static_cast<std::uint16_t>(node.a >> 16);
+    guid.Data3 = static_cast<std::uint16_t>(node.a);
+    for (std::size_t i = 0; i < 8; ++i) {
+        guid.Data4[i] = static_cast<std::uint8_t>(node.b >> (56 - 8 * i));
+    }
+    return std::string(nBRAXENFORMAT100::guidText(guid).view());
 }
 
 std::string doubleText(double value) {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    return std::string(nBRAXENFORMAT100::doubleText(value).view());
 }
 
 double doubleOf(const tNode& node) {
@@ -131,89 +130,12 @@ double doubleOf(const tNode& node) {
     return value;
 }
 
-namespace {
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-void appendEscape(std::string& out, char32_t unit) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit & 0xFFFF));
-    out += text;
-}
-
-// One code point, escaped where JSON needs it or where it would not be visible.
-void appendCodePoint(std::string& out, char32_t c) {
-    switch (c) {
-    case U'"':
-        out += "\\\"";
-        return;
-    case U'\\':
-        out += "\\\\";
-        return;
-    case U'\b':
-        out += "\\b";
-        return;
-    case U'\f':
-        out += "\\f";
-        return;
-    case U'\n':
-        out += "\\n";
-        return;
-    case U'\r':
-        out += "\\r";
-        return;
-    case U'\t':
-        out += "\\t";
-        return;
-    default:
-        break;
-    }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) {
-        appendEscape(out, c);
-    } else {
-        appendUtf8(out, c);
-    }
-}
-
-} // namespace
-
 void appendQuoted(std::string& out, std::u16string_view units) {
-    out += '"';
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] < 0xE000) {
-            appendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else {
-            appendCodePoint(out, unit);
-        }
-    }
-    out += '"';
+    nBRAXENFORMAT100::appendQuoted(out, units, nBRAXENFORMAT100::tQuoting::kJson);
 }
 
 void appendQuoted(std::string& out, std::string_view bytes) {
-    out += '"';
-    for (const char byte : bytes) {
-        appendCodePoint(out, static_cast<unsigned char>(byte));
-    }
-    out += '"';
+    nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson);
 }
 
 std::string classNameText(const std::string& className) {
