@@ -1,7 +1,10 @@
-// The text utilities beside their peers, in one run: integer formatting against
-// std::to_chars, the double conversion against snprintf with "%.16le", widening against a
-// plain loop, and the tokenizer against strtok_r. Each pair is named <case>/braxen and
-// <case>/<peer>; bench/medianRatios.py turns a run with repetitions into median ratios.
+// The text utilities as a user calls them, through libbraxenu.so, beside their peers in one
+// run: integer formatting against std::to_chars, the double conversion against snprintf
+// with "%.16le" and widening, and the tokenizer against strtok_r. Each pair is named
+// <case>/braxen and <case>/<peer>; bench/medianRatios.py turns rounds into median ratios.
+// Before timing anything the bench checks that the double conversion writes the runtime's
+// text for every value it times, and fails otherwise. The library's internal steps (the
+// double formatter alone, widening) are timed by textInternalBench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -15,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "_utilities.h"
 #include "braxen/integerFormatting.h"
 #include "braxen/stringUtilities.h"
 #include "braxen/tokenizer.h"
@@ -115,62 +117,6 @@ void convertDoubleSnprintf(benchmark::State& state, std::vector<double> (*make)(
     }
 }
 
-void formatDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
-    const std::vector<double> values = make();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        char buffer[kDoubleTextCapacity];
-        benchmark::DoNotOptimize(formatDouble(values[i++ % kValueCount], buffer));
-        benchmark::ClobberMemory();
-    }
-}
-
-void formatDoubleSnprintf(benchmark::State& state, std::vector<double> (*make)()) {
-    const std::vector<double> values = make();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        char buffer[32];
-        benchmark::DoNotOptimize(
-            std::snprintf(buffer, sizeof buffer, "%.16le", values[i++ % kValueCount]));
-        benchmark::ClobberMemory();
-    }
-}
-
-// 4 KiB of narrow text with bytes above 0x7F among them.
-std::string narrowText() {
-    std::mt19937 random(14);
-    std::string text(4096, ' ');
-    for (char& c : text) {
-        c = static_cast<char>(random() % 8 == 0 ? 0x80 + random() % 128 : 0x20 + random() % 95);
-    }
-    return text;
-}
-
-// The destination keeps its storage from one call to the next, as the peer's buffer does.
-void widenBraxen(benchmark::State& state) {
-    const std::string text = narrowText();
-    const nSTL::string source(text.data(), text.size());
-    nSTL::wstring destination;
-    nDRAVIK100::tStatus2 status;
-    for (auto _ : state) {
-        convertNarrowToWideString(source, destination, status);
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-void widenPlainLoop(benchmark::State& state) {
-    const std::string text = narrowText();
-    std::vector<char16_t> destination(text.size());
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            destination[i] = static_cast<char16_t>(static_cast<signed char>(text[i]));
-        }
-        benchmark::DoNotOptimize(destination.data());
-        benchmark::ClobberMemory();
-    }
-}
-
 // 1 MiB of words of 1 to 12 characters between runs of mixed white space, with quoted
 // groups and quotes inside words now and then.
 std::string mixedText() {
@@ -237,6 +183,29 @@ void tokenizeStrtok(benchmark::State& state) {
     }
 }
 
+// The text of every timed double against the runtime's; answers the number of mismatches,
+// reporting the first few.
+int checkDoubleTexts() {
+    int mismatches = 0;
+    for (std::vector<double> (*make)() : {everydayDoubles, randomBitDoubles}) {
+        for (const double value : make()) {
+            char expected[32];
+            const int length = std::snprintf(expected, sizeof expected, "%.16le", value);
+            nDRAVIK100::tStatus2 status;
+            const nSTL::wstring text = convertToWideString(value, status);
+            bool same = status.getCode() == 0 && static_cast<int>(text.size()) == length;
+            for (int c = 0; same && c < length; ++c) {
+                same = text[static_cast<std::size_t>(c)] ==
+                       static_cast<char16_t>(static_cast<signed char>(expected[c]));
+            }
+            if (!same && ++mismatches <= 5) {
+                std::fprintf(stderr, "convertToWideString(%s) differs from snprintf\n", expected);
+            }
+        }
+    }
+    return mismatches;
+}
+
 void registerAll() {
     using benchmark::RegisterBenchmark;
     for (const std::uint32_t radix : {10U, 16U}) {
@@ -258,11 +227,7 @@ void registerAll() {
                           convertDoubleBraxen, make);
         RegisterBenchmark(("convertToWideString_double_" + n + "/snprintf").c_str(),
                           convertDoubleSnprintf, make);
-        RegisterBenchmark(("formatDouble_" + n + "/braxen").c_str(), formatDoubleBraxen, make);
-        RegisterBenchmark(("formatDouble_" + n + "/snprintf").c_str(), formatDoubleSnprintf, make);
     }
-    RegisterBenchmark("convertNarrowToWideString_4KiB/braxen", widenBraxen);
-    RegisterBenchmark("convertNarrowToWideString_4KiB/plain_loop", widenPlainLoop);
     RegisterBenchmark("tokenize_1MiB/braxen", tokenizeBraxen);
     RegisterBenchmark("tokenize_1MiB/strtok_r", tokenizeStrtok);
 }
@@ -270,6 +235,9 @@ void registerAll() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (checkDoubleTexts() != 0) {
+        return 1;
+    }
     registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -16,7 +16,7 @@
 #include <langinfo.h>
 #endif
 
-#include "braxen/integerFormatting.h"
+#include "_decimalDigits.h"
 #include "statusRules.h"
 
 namespace nBRAXEN100 {
@@ -178,9 +178,36 @@ constexpr std::array<tPowerOfTen, kPowerOfTenCount> kPowersOfTen = makePowersOfT
 
 constexpr std::uint64_t kTenTo16 = 10000000000000000ULL;
 constexpr std::uint64_t kTenTo17 = 100000000000000000ULL;
+constexpr std::uint64_t kHundredMillion = nDECIMALDIGITS::kHundredMillion;
 // How close to a half (in units of 2^-64 of the last digit) counts as undecidable; the
 // computed X is off by less than two such units.
 constexpr std::uint64_t kUndecidable = 1024;
+
+// Writes digits (10^16 to 10^17 - 1) as its first digit, ".", and the sixteen others.
+char* writeSeventeenDigits(char* out, std::uint64_t digits) {
+    const std::uint64_t rest = digits % kTenTo16;
+    out[0] = static_cast<char>('0' + digits / kTenTo16);
+    out[1] = '.';
+    nDECIMALDIGITS::writeEightDigits(out + 2, static_cast<std::uint32_t>(rest / kHundredMillion));
+    nDECIMALDIGITS::writeEightDigits(out + 10, static_cast<std::uint32_t>(rest % kHundredMillion));
+    return out + 18;
+}
+
+// Writes "e", the sign and at least two digits of exponent (at most 340 in magnitude), and
+// the NUL.
+char* writeExponent(char* out, int exponent) {
+    out[0] = 'e';
+    out[1] = exponent < 0 ? '-' : '+';
+    auto magnitude = static_cast<std::uint32_t>(exponent < 0 ? -exponent : exponent);
+    out += 2;
+    if (magnitude >= 100) {
+        *out++ = static_cast<char>('0' + magnitude / 100);
+        magnitude %= 100;
+    }
+    nDECIMALDIGITS::writePair(out, magnitude);
+    out[2] = '\0';
+    return out + 2;
+}
 
 // Writes the text of a finite value and answers its length, or 0 when the value lies too
 // close to a rounding boundary for the fast computation to decide.
@@ -239,16 +266,8 @@ std::size_t formatFinite(double value, char* buffer) {
         ++exponent10;
     }
 
-    // The seventeen digits go one place to the right, then the first moves in front of the
-    // point.
-    itoa(out + 1, digits, 10);
-    out[0] = out[1];
-    out[1] = '.';
-    out += 18;
-    *out++ = 'e';
-    *out++ = exponent10 < 0 ? '-' : '+';
-    const auto magnitude = static_cast<std::uint32_t>(exponent10 < 0 ? -exponent10 : exponent10);
-    out = magnitude < 100 ? paditoa(out, magnitude, 2, 10) : itoa(out, magnitude, 10);
+    out = writeSeventeenDigits(out, digits);
+    out = writeExponent(out, exponent10);
     return static_cast<std::size_t>(out - buffer);
 }
 
@@ -265,9 +284,14 @@ std::size_t formatFinite(double value, char* buffer) {
 void convertNarrowToWideString(const nSTL::string& source, nSTL::wstring& destination,
                                nDRAVIK100::tStatus2& status) noexcept {
     BRAXEN_CHECK_CONTAINER(status, source);
-    destination.reserve(source.size());
+    convertNarrowToWideString(source.data(), source.size(), destination, status);
+}
+
+void convertNarrowToWideString(const char* text, std::size_t length, nSTL::wstring& destination,
+                               nDRAVIK100::tStatus2& status) noexcept {
+    destination.reserve(length);
     BRAXEN_CHECK_CONTAINER(status, destination);
-    widenInto(source.data(), source.size(), destination);
+    widenInto(text, length, destination);
 }
 
 void convertNarrowToWideStringVector(const nSTL::vector<nSTL::string>& source,

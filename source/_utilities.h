@@ -22,6 +22,11 @@ namespace nBRAXEN100 {
 void convertNarrowToWideString(const nSTL::string& source, nSTL::wstring& destination,
                                nDRAVIK100::tStatus2& status) noexcept;
 
+// The same for the length bytes at text, which need not end with a NUL (the number
+// conversions widen straight from their local buffer).
+void convertNarrowToWideString(const char* text, std::size_t length, nSTL::wstring& destination,
+                               nDRAVIK100::tStatus2& status) noexcept;
+
 // Replaces destination with one widened string per source string, in order, by
 // convertNarrowToWideString. When the destination cannot hold that many strings it raises
 // kStatusOutOfMemory and converts none.

@@ -6,34 +6,20 @@
 #include <cstring>
 #include <limits>
 
-// The hot paths are small and must be inlined into each exported function; their callers
-// differ too much for the compiler's own estimate to do so.
-#if defined(__GNUC__)
-#define BRAXEN_HOT_INLINE [[gnu::always_inline]] inline
-#define BRAXEN_COLD [[gnu::noinline]]
-#else
-#define BRAXEN_HOT_INLINE inline
-#define BRAXEN_COLD
+#include "_decimalDigits.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace nBRAXEN100 {
 
 namespace {
 
+using namespace nDECIMALDIGITS;
+
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::uint32_t kLargestRadix = sizeof kDigits - 1;
-
-// Two digits at a time: the text of every value below 100 (decimal) or 256 (hexadecimal).
-template <std::uint32_t Radix> constexpr std::array<char, 2 * Radix * Radix> makePairs() {
-    std::array<char, 2 * Radix * Radix> pairs{};
-    for (std::uint32_t i = 0; i < Radix * Radix; ++i) {
-        pairs[2 * i] = kDigits[i / Radix];
-        pairs[2 * i + 1] = kDigits[i % Radix];
-    }
-    return pairs;
-}
-constexpr auto kDecimalPairs = makePairs<10>();
-constexpr auto kHexPairs = makePairs<16>();
 
 constexpr bool isValidRadix(std::uint32_t radix) {
     return radix >= 2 && radix <= kLargestRadix;
@@ -42,77 +28,6 @@ constexpr bool isValidRadix(std::uint32_t radix) {
 char* writeEmpty(char* buffer) {
     *buffer = '\0';
     return buffer;
-}
-
-BRAXEN_HOT_INLINE void writePair(char* place, const char* pairs, std::uint32_t value) {
-    std::memcpy(place, pairs + 2 * value, 2);
-}
-
-// Decimal digits by fixed-point arithmetic instead of a chain of divisions. For n below
-// 10^(2j+2), y = n * ceil(2^48 / 10^(2j)) / 2^16 + 1 holds n / 10^(2j) as a 32.32 fixed-point
-// number, slightly too large: its upper half is the leading group of one or two digits, and
-// each multiplication of the fraction by 100 lifts the next pair into the upper half. The
-// excess stays below 2^32 / 10^(2j) units throughout (it is at most n / 2^16 + 1 units with
-// n below 10^8), so it never reaches the next digit.
-constexpr std::uint64_t kPairScales[] = {
-    (std::uint64_t{1} << 48),
-    ((std::uint64_t{1} << 48) + 99) / 100,
-    ((std::uint64_t{1} << 48) + 9999) / 10000,
-    ((std::uint64_t{1} << 48) + 999999) / 1000000,
-};
-constexpr std::uint32_t kHundredMillion = 100000000;
-
-BRAXEN_HOT_INLINE std::uint64_t scaled(std::uint32_t n, int pairs) {
-    return ((std::uint64_t{n} * kPairScales[pairs]) >> 16) + 1;
-}
-
-BRAXEN_HOT_INLINE std::uint32_t liftNextPair(std::uint64_t& y) {
-    y = (y & 0xFFFFFFFFU) * 100;
-    return static_cast<std::uint32_t>(y >> 32);
-}
-
-// Writes n (below 100) as one or two digits.
-BRAXEN_HOT_INLINE char* writeLeadingGroup(char* out, std::uint32_t n) {
-    if (n >= 10) {
-        writePair(out, kDecimalPairs.data(), n);
-        return out + 2;
-    }
-    *out = static_cast<char>('0' + n);
-    return out + 1;
-}
-
-// Writes n, below 10^(2 * Pairs + 2), as its leading group and Pairs pairs.
-template <int Pairs> BRAXEN_HOT_INLINE char* writeGroupAndPairs(char* out, std::uint32_t n) {
-    std::uint64_t y = scaled(n, Pairs);
-    out = writeLeadingGroup(out, static_cast<std::uint32_t>(y >> 32));
-    for (int i = 0; i < Pairs; ++i) {
-        writePair(out + 2 * i, kDecimalPairs.data(), liftNextPair(y));
-    }
-    return out + 2 * Pairs;
-}
-
-// Writes n (below 10^8) without leading zeros and answers the end. Branching on the
-// magnitude keeps each case straight-line code.
-BRAXEN_HOT_INLINE char* writeUpToEightDigits(char* out, std::uint32_t n) {
-    if (n < 100) {
-        return writeLeadingGroup(out, n);
-    }
-    if (n < 10000) {
-        return writeGroupAndPairs<1>(out, n);
-    }
-    if (n < 1000000) {
-        return writeGroupAndPairs<2>(out, n);
-    }
-    return writeGroupAndPairs<3>(out, n);
-}
-
-// Writes n (below 10^8) as exactly eight digits, leading zeros included.
-BRAXEN_HOT_INLINE void writeEightDigits(char* out, std::uint32_t n) {
-    std::uint64_t y = scaled(n, 3);
-    writePair(out, kDecimalPairs.data(), static_cast<std::uint32_t>(y >> 32));
-    for (int i = 2; i < 8; i += 2) {
-        writePair(out + i, kDecimalPairs.data(), liftNextPair(y));
-    }
 }
 
 // Each writer puts the digits of value at out, ends them with a NUL and returns the NUL's
@@ -148,21 +63,119 @@ BRAXEN_HOT_INLINE char* writeDecimal(char* out, std::uint64_t value) {
     return out + 8;
 }
 
-template <class T> BRAXEN_HOT_INLINE char* writeHex(char* out, T value) {
-    char* const end = out + (static_cast<unsigned>(std::bit_width(value | 1U)) + 3) / 4;
-    *end = '\0';
-    char* place = end;
-    while (value > 0xFF) {
-        place -= 2;
-        writePair(place, kHexPairs.data(), static_cast<std::uint32_t>(value & 0xFF));
-        value >>= 8;
-    }
-    if (value > 0xF) {
-        writePair(place - 2, kHexPairs.data(), static_cast<std::uint32_t>(value));
+// --- hexadecimal: eight digits at a time in a 64-bit word --------------------------------
+//
+// The digits of 32 bits are the bytes of a 64-bit word whose least significant byte is the
+// most significant digit; digits of nibbles 10 to 15 need 7 more than '0' + nibble to reach
+// 'A'.
+
+template <class T> BRAXEN_HOT_INLINE T byteSwapped(T value) {
+#if defined(__GNUC__)
+    if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
+        return __builtin_bswap64(value);
     } else {
-        place[-1] = kDigits[value];
+        return __builtin_bswap32(value);
     }
-    return end;
+#else
+    T swapped = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i, value >>= 8) {
+        swapped = static_cast<T>((swapped << 8) | (value & 0xFF));
+    }
+    return swapped;
+#endif
+}
+
+// Stores the count low bytes of word at place, its least significant byte first.
+BRAXEN_HOT_INLINE void storeLowBytes(char* place, std::uint64_t word, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::big) {
+        word = byteSwapped(word);
+    }
+    std::memcpy(place, &word, count);
+}
+
+#if defined(__SSE2__)
+
+// The digits of value's nibbles, most significant first, in the bytes of a vector: the
+// bytes of value from the top down, split into their high and low nibbles and interleaved.
+template <class T> BRAXEN_HOT_INLINE __m128i hexDigitVector(T value) {
+    __m128i bytes;
+    if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
+        bytes = _mm_cvtsi64_si128(static_cast<long long>(byteSwapped(value)));
+    } else {
+        bytes = _mm_cvtsi32_si128(static_cast<int>(byteSwapped(value)));
+    }
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i nibbles = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, nibble));
+    const __m128i letters =
+        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+    return _mm_add_epi8(nibbles, _mm_add_epi8(letters, _mm_set1_epi8('0')));
+}
+
+// The eight digits of value (a whole word of them).
+BRAXEN_HOT_INLINE std::uint64_t hexDigitWord(std::uint32_t value) {
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(hexDigitVector(value)));
+}
+
+#else
+
+// The nibbles spread one to a byte in reverse order by three swaps of halves, then turned
+// into characters at once: adding 6 carries into bit 4 exactly for the nibbles 10 to 15.
+BRAXEN_HOT_INLINE std::uint64_t hexDigitWord(std::uint32_t value) {
+    std::uint64_t x = (value >> 16) | (std::uint64_t{value & 0xFFFFU} << 32);
+    x = ((x & 0x0000FF000000FF00ULL) >> 8) | ((x & 0x000000FF000000FFULL) << 16);
+    x = ((x & 0x00F000F000F000F0ULL) >> 4) | ((x & 0x000F000F000F000FULL) << 8);
+    const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+    return x + 0x3030303030303030ULL + ('A' - '0' - 10) * letters;
+}
+
+#endif
+
+// The number of zero digits in front of value's first significant one, of eight.
+BRAXEN_HOT_INLINE unsigned leadingZeroDigits(std::uint32_t value) {
+    return static_cast<unsigned>(std::countl_zero(value | 1U)) / 4;
+}
+
+// Writes the digits of word (eight, the first in its least significant byte) without the
+// zeros leading ones, then the NUL, and touches no byte behind the NUL: the first and the
+// last digits go in stores of a fixed width that overlap where the text is shorter.
+BRAXEN_HOT_INLINE char* writeHexWord(char* out, std::uint64_t word, unsigned zeros) {
+    const unsigned count = 8 - zeros;
+    // The digits from the first on, with zero bytes behind them.
+    const std::uint64_t leading = word >> (8 * zeros);
+    if (count >= 4) {
+        storeLowBytes(out, leading, 4);
+        storeLowBytes(out + count - 4, word >> 32, 4);
+    } else {
+        storeLowBytes(out, leading, 2);
+        storeLowBytes(out + count - 1, leading >> (8 * (count - 1)), 2);
+    }
+    out[count] = '\0';
+    return out + count;
+}
+
+BRAXEN_HOT_INLINE char* writeHex(char* out, std::uint32_t value) {
+    return writeHexWord(out, hexDigitWord(value), leadingZeroDigits(value));
+}
+
+BRAXEN_HOT_INLINE char* writeHex(char* out, std::uint64_t value) {
+    const auto high = static_cast<std::uint32_t>(value >> 32);
+    if (high == 0) {
+        return writeHex(out, static_cast<std::uint32_t>(value));
+    }
+#if defined(__SSE2__)
+    const __m128i digits = hexDigitVector(value);
+    const auto highWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+    const auto lowWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(digits, 8)));
+#else
+    const std::uint64_t highWord = hexDigitWord(high);
+    const std::uint64_t lowWord = hexDigitWord(static_cast<std::uint32_t>(value));
+#endif
+    // The high digits' NUL is overwritten by the low eight digits.
+    out = writeHexWord(out, highWord, leadingZeroDigits(high));
+    storeLowBytes(out, lowWord, 8);
+    out[8] = '\0';
+    return out + 8;
 }
 
 // Radix 2, 4, 8 or 32: one digit per `shift` bits.
@@ -242,10 +255,17 @@ std::uint64_t writeSign(char*& out, std::int64_t value) {
 }
 
 template <class T> char* formatPlain(char* buffer, T value, std::uint32_t radix) {
+    // The frequent radices first: they need no range check.
+    if (radix == 16) {
+        return writeHex(buffer, value);
+    }
+    if (radix == 10) {
+        return writeDecimal(buffer, value);
+    }
     if (!isValidRadix(radix)) {
         return writeEmpty(buffer);
     }
-    return writeDigits(buffer, value, radix);
+    return writeOtherRadix(buffer, value, radix);
 }
 
 template <class T> char* formatPrefixed(char* buffer, T value, std::uint32_t radix) {

@@ -10,15 +10,10 @@ namespace nBRAXEN100 {
 
 namespace {
 
-// Every overload renders into a local buffer first; this passes the text through a
-// temporary narrow string into the wide result.
+// Every overload renders into a local buffer and widens from there into the result.
 nSTL::wstring widenRendered(const char* text, std::size_t length, nDRAVIK100::tStatus2& status) {
     nSTL::wstring result;
-    nSTL::string narrow;
-    narrow.assign(text, length);
-    BRAXEN_CHECK_CONTAINER(status, narrow);
-    convertNarrowToWideString(narrow, result, status);
-    BRAXEN_CHECK_CONTAINER(status, result);
+    convertNarrowToWideString(text, length, result, status);
     return result;
 }
 

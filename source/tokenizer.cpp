@@ -1,7 +1,9 @@
 #include "braxen/tokenizer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -9,110 +11,260 @@
 #include <emmintrin.h>
 #endif
 
+// The scan reads the text in blocks of 64 bytes and turns each block into two 64-bit masks,
+// white space and double quotes (bit i for byte i). Between quoted tokens the tokens of a
+// block follow from the masks alone: a token starts at a byte that is not white space after
+// one that is (or after the previous token's closing quote), and a plain token stops at the
+// first white space behind it. Only a token that starts with a quote needs its own step: the
+// search for its closing quote, a bit search in the quote mask.
+
 namespace nBRAXEN100 {
 
 namespace {
+
+constexpr std::size_t kBlock = 64;
 
 bool isWhiteSpace(char c) {
     // 0x09 to 0x0D are tab, line feed, vertical tab, form feed and carriage return.
     return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-constexpr std::ptrdiff_t kBlock = 64;
-
-// Bit i is set when byte i of the count bytes at place (at most 64) is white space.
-std::uint64_t whiteSpaceMask(const char* place, std::ptrdiff_t count) {
-#if defined(__SSE2__)
-    if (count == kBlock) {
-        std::uint64_t mask = 0;
-        for (int part = 0; part < 4; ++part) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(place + 16 * part));
-            const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-            const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-            const __m128i control =
-                _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
-            const auto bits =
-                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(space, control)));
-            mask |= std::uint64_t{bits} << (16 * part);
-        }
-        return mask;
-    }
-#endif
-    std::uint64_t mask = 0;
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-        mask |= std::uint64_t{isWhiteSpace(place[i])} << i;
-    }
-    return mask;
-}
-
-// Finds white space and its end through a mask of the 64-byte block that the scan is in, so
-// that each step over a token or a gap is a shift and a bit search rather than a loop over
-// characters. The text is read only up to its terminating NUL at end; the positions from end
-// on count as both white space and not white space, so every search stops there.
-class tScanner {
-public:
-    tScanner(const char* text, const char* end) : _text(text), _end(end) { load(text); }
-
-    // The first character at or after place that is white space (Wanted) or is not; end if
-    // there is none.
-    template <bool Wanted> const char* find(const char* place) {
-        for (;;) {
-            if (place - _base >= kBlock) {
-                load(place);
-            }
-            const std::uint64_t candidates = Wanted ? _whiteSpace : _other;
-            const std::uint64_t ahead = candidates >> (place - _base);
-            if (ahead != 0) {
-                return place + std::countr_zero(ahead);
-            }
-            place = _base + kBlock;
-        }
-    }
-
-    const char* end() const { return _end; }
-
-private:
-    void load(const char* place) {
-        _base = _text + ((place - _text) & ~(kBlock - 1));
-        const std::ptrdiff_t available = _end - _base;
-        const std::uint64_t pastEnd = available >= kBlock ? 0 : ~std::uint64_t{0} << available;
-        const std::uint64_t whiteSpace =
-            whiteSpaceMask(_base, available >= kBlock ? kBlock : available);
-        _whiteSpace = whiteSpace | pastEnd;
-        _other = ~whiteSpace | pastEnd;
-    }
-
-    const char* _text;
-    const char* _end;
-    const char* _base = nullptr;
-    std::uint64_t _whiteSpace = 0;
-    std::uint64_t _other = 0;
+struct tBlockMasks {
+    std::uint64_t whiteSpace;
+    std::uint64_t quotes;
 };
 
-const char* findQuote(const char* place, const char* end) {
-    const void* quote = std::memchr(place, '"', static_cast<std::size_t>(end - place));
-    return quote != nullptr ? static_cast<const char*>(quote) : end;
+// The masks of the 64 bytes at block.
+tBlockMasks classify(const char* block) {
+    tBlockMasks masks{0, 0};
+#if defined(__SSE2__)
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+        const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+        const __m128i control =
+            _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
+        const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+        const auto whiteSpace =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(space, control)));
+        const auto quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quote));
+        masks.whiteSpace |= std::uint64_t{whiteSpace} << (16 * part);
+        masks.quotes |= std::uint64_t{quotes} << (16 * part);
+    }
+#else
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        masks.whiteSpace |= std::uint64_t{isWhiteSpace(block[i])} << i;
+        masks.quotes |= std::uint64_t{block[i] == '"'} << i;
+    }
+#endif
+    return masks;
 }
 
-// The one scan that counting and splitting share. Finds the token at or after scan; answers
-// false when only white space is left. Otherwise first is the token's first character, stop
-// the character that ended it (closing quote, white space, or the end), and scan moves
-// behind stop, or onto it at the end of the text.
-bool nextToken(tScanner& scanner, const char*& scan, const char*& first, const char*& stop) {
-    const char* place = scanner.find<false>(scan);
-    if (place == scanner.end()) {
+// The bits below position (0 to 63).
+std::uint64_t below(unsigned position) {
+    return (std::uint64_t{1} << position) - 1;
+}
+
+// The bits above position (0 to 63).
+std::uint64_t above(unsigned position) {
+    return ~std::uint64_t{1} << position;
+}
+
+// The number of bits set, without a call: x86-64 without a target option has no instruction.
+unsigned bitCount(std::uint64_t x) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(_M_X64))
+    return static_cast<unsigned>(std::popcount(x));
+#else
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
+// What the scan does with the tokens it finds. A counter only counts them; a splitter stores
+// their starts and writes the NULs, up to a number of tokens.
+class tCounter {
+public:
+    // Takes the tokens whose first characters are the bits of starts (all before any other
+    // token of the block); stops holds the stops of the plain tokens among them and of a plain
+    // token running into the block. Answers false when no further token is wanted.
+    bool takePlain(const char*, std::uint64_t starts, std::uint64_t) {
+        _count += static_cast<std::uint64_t>(bitCount(starts));
+        return true;
+    }
+    // A quoted token whose text starts at first.
+    void takeQuoted(const char*) { ++_count; }
+    // The closing quote of the quoted token taken last.
+    void close(const char*) {}
+    // Whether further tokens are wanted, asked once a quoted token is closed.
+    bool more() const { return true; }
+
+    std::uint32_t count() const {
+        // Saturates rather than wraps: a caller's array of that size still bounds the split.
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(_count, std::numeric_limits<std::uint32_t>::max()));
+    }
+
+private:
+    std::uint64_t _count = 0;
+};
+
+class tSplitter {
+public:
+    tSplitter(char* text, const char* end, char** tokens, std::uint32_t count)
+        : _text(text), _end(end), _tokens(tokens), _left(count) {}
+
+    bool takePlain(const char* block, std::uint64_t starts, std::uint64_t stops) {
+        const auto found = static_cast<std::uint32_t>(bitCount(starts));
+        if (found >= _left) {
+            return takeLastPlain(block, starts, stops);
+        }
+        _left -= found;
+        for (; starts != 0; starts &= starts - 1) {
+            *_tokens++ = at(block + std::countr_zero(starts));
+        }
+        writeStops(block, stops);
+        return true;
+    }
+
+    void takeQuoted(const char* first) {
+        *_tokens++ = at(first);
+        --_left;
+    }
+
+    void close(const char* quote) { *at(quote) = '\0'; }
+
+    bool more() const { return _left != 0; }
+
+private:
+    // The caller's own pointer for a place in its text.
+    char* at(const char* place) const { return _text + (place - _text); }
+
+    void writeStops(const char* block, std::uint64_t stops) const {
+        for (; stops != 0; stops &= stops - 1) {
+            *at(block + std::countr_zero(stops)) = '\0';
+        }
+    }
+
+    // Stores the tokens of starts up to the last one wanted, ends each of them, and answers
+    // false. The last token's stop may lie in a later block: it is the first white space
+    // behind the token's start.
+    bool takeLastPlain(const char* block, std::uint64_t starts, std::uint64_t stops) {
+        unsigned last = 0;
+        for (; _left != 0; --_left, starts &= starts - 1) {
+            last = static_cast<unsigned>(std::countr_zero(starts));
+            *_tokens++ = at(block + last);
+        }
+        writeStops(block, stops & below(last));
+        char* place = at(block + last);
+        while (place != _end && !isWhiteSpace(*place)) {
+            ++place;
+        }
+        if (place != _end) {
+            *place = '\0';
+        }
         return false;
     }
-    if (*place == '"') {
-        first = place + 1;
-        stop = findQuote(first, scanner.end());
-    } else {
-        first = place;
-        stop = scanner.find<true>(place);
+
+    char* _text;
+    const char* _end;
+    char** _tokens;
+    std::uint32_t _left;
+};
+
+// Where the scan stands between two blocks.
+enum class eCarry : std::uint8_t {
+    between, // behind white space or a closing quote (or at the start): the next byte may
+             // start a token
+    plain,   // inside a plain token
+    quoted,  // inside a quoted token, looking for its closing quote
+};
+
+// Hands the tokens of the block of text at block to the taker and updates the carry into the
+// next block; answers false when the taker wants no more tokens. masks are those of the
+// block's bytes, of which the bits of valid are text.
+template <class tTaker>
+bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_t valid,
+               eCarry& carry) {
+    const std::uint64_t whiteSpace = masks.whiteSpace & valid;
+    const std::uint64_t quotes = masks.quotes & valid;
+    const std::uint64_t other = ~masks.whiteSpace & valid;
+    // The bytes from which on the block is still to be scanned.
+    std::uint64_t region = ~std::uint64_t{0};
+    // Bit i: byte i may start a token because of what precedes it.
+    std::uint64_t opening = (whiteSpace << 1) | (carry == eCarry::between ? 1U : 0U);
+    if (carry == eCarry::quoted) {
+        if (quotes == 0) {
+            return true;
+        }
+        const auto quote = static_cast<unsigned>(std::countr_zero(quotes));
+        taker.close(block + quote);
+        if (!taker.more()) {
+            return false;
+        }
+        if (quote == kBlock - 1) {
+            carry = eCarry::between;
+            return true;
+        }
+        region = above(quote);
+        opening |= std::uint64_t{1} << (quote + 1);
     }
-    scan = stop == scanner.end() ? stop : stop + 1;
-    return true;
+    for (;;) {
+        const std::uint64_t starts = other & opening & region;
+        // Stops of plain tokens: white space behind a byte that is not, in a part of the
+        // block where every such byte belongs to a plain token.
+        const std::uint64_t stops = whiteSpace & ~opening & region;
+        const std::uint64_t quotedStarts = starts & quotes;
+        if (quotedStarts == 0) {
+            if (!taker.takePlain(block, starts, stops)) {
+                return false;
+            }
+            carry = (whiteSpace >> (kBlock - 1)) != 0 ? eCarry::between : eCarry::plain;
+            return true;
+        }
+        const auto start = static_cast<unsigned>(std::countr_zero(quotedStarts));
+        if (!taker.takePlain(block, starts & below(start), stops & below(start))) {
+            return false;
+        }
+        taker.takeQuoted(block + start + 1);
+        const std::uint64_t closing = quotes & above(start);
+        if (closing == 0) {
+            carry = eCarry::quoted;
+            return true;
+        }
+        const auto quote = static_cast<unsigned>(std::countr_zero(closing));
+        taker.close(block + quote);
+        if (!taker.more()) {
+            return false;
+        }
+        if (quote == kBlock - 1) {
+            carry = eCarry::between;
+            return true;
+        }
+        region = above(quote);
+        opening |= std::uint64_t{1} << (quote + 1);
+    }
+}
+
+// Hands every token of the length bytes at text to the taker, in order, until it wants no
+// more. Each block's masks are taken before anything is written into it, so the NULs a
+// splitter writes do not change the scan.
+template <class tTaker> void scan(tTaker& taker, const char* text, std::size_t length) {
+    eCarry carry = eCarry::between;
+    const char* block = text;
+    for (std::size_t left = length; left >= kBlock; left -= kBlock, block += kBlock) {
+        if (!scanBlock(taker, block, classify(block), ~std::uint64_t{0}, carry)) {
+            return;
+        }
+    }
+    const auto rest = static_cast<std::size_t>(text + length - block);
+    if (rest != 0) {
+        // The last bytes through a copy, so that nothing behind the NUL is read.
+        char copy[kBlock] = {};
+        std::memcpy(copy, block, rest);
+        scanBlock(taker, block, classify(copy), below(static_cast<unsigned>(rest)), carry);
+    }
 }
 
 } // namespace
@@ -121,34 +273,18 @@ std::uint32_t getTokenCount(const char* text) noexcept {
     if (text == nullptr) {
         return 0;
     }
-    tScanner scanner(text, text + std::strlen(text));
-    std::uint32_t count = 0;
-    const char* first;
-    const char* stop;
-    // Saturates rather than wraps: a caller's array of that size still bounds the split.
-    while (nextToken(scanner, text, first, stop) &&
-           count != std::numeric_limits<std::uint32_t>::max()) {
-        ++count;
-    }
-    return count;
+    tCounter counter;
+    scan(counter, text, std::strlen(text));
+    return counter.count();
 }
 
 void tokenizeString(std::uint32_t count, char* text, char** tokens) noexcept {
-    if (text == nullptr || tokens == nullptr) {
+    if (text == nullptr || tokens == nullptr || count == 0) {
         return;
     }
-    tScanner scanner(text, text + std::strlen(text));
-    const char* scan = text;
-    const char* first;
-    const char* stop;
-    for (std::uint32_t stored = 0; stored < count && nextToken(scanner, scan, first, stop);
-         ++stored) {
-        tokens[stored] = text + (first - text);
-        // Behind the scan, so the block mask already read stays valid.
-        if (stop != scanner.end()) {
-            text[stop - text] = '\0';
-        }
-    }
+    const std::size_t length = std::strlen(text);
+    tSplitter splitter(text, text + length, tokens, count);
+    scan(splitter, text, length);
 }
 
 } // namespace nBRAXEN100

@@ -84,6 +84,17 @@ TEST(IntegerFormattingTest, ItoaWritesDigitsMostSignificantFirst) {
         {std::uint32_t{31}, 32, "V"},
         {kU32Max, 10, "4294967295"},
         {kU32Max, 16, "FFFFFFFF"},
+        // Every hexadecimal digit in every place of a word.
+        {std::uint32_t{0x01234567}, 16, "1234567"},
+        {std::uint32_t{0x89ABCDEF}, 16, "89ABCDEF"},
+        {std::uint32_t{0xFEDCBA98}, 16, "FEDCBA98"},
+        {std::uint32_t{0x76543210}, 16, "76543210"},
+        {std::uint64_t{0x0123456789ABCDEFULL}, 16, "123456789ABCDEF"},
+        {std::uint64_t{0xFEDCBA9876543210ULL}, 16, "FEDCBA9876543210"},
+        {std::uint64_t{0xFFFFFFFFULL}, 16, "FFFFFFFF"},
+        {std::uint64_t{0x100000000ULL}, 16, "100000000"},
+        {std::uint64_t{0xA00000000ULL}, 16, "A00000000"},
+        {std::int64_t{-0x0123456789ABCDEF}, 16, "-123456789ABCDEF"},
         {kU32Max, 8, "37777777777"},
         {kU32Max, 2, "11111111111111111111111111111111"},
         {kU32Max, 36, "1Z141Z3"},
@@ -167,7 +178,7 @@ template <class T> std::string referenceDigits(T value, std::uint32_t radix) {
 }
 
 // Values at every digit-length boundary of the radix and spread over all magnitudes, so that
-// each fast path (decimal pairs, hexadecimal pairs, powers of two, the 32-bit switch of the
+// each fast path (decimal pairs, hexadecimal words, powers of two, the 32-bit switch of the
 // 64-bit forms) and the general division meet the values where they could go wrong.
 template <class T> std::vector<T> valuesToCheck(std::uint32_t radix, std::mt19937_64& random) {
     std::vector<T> values = {0, 1, std::numeric_limits<T>::max(),

@@ -134,8 +134,9 @@ TEST(ConvertToWideStringTest, DoublesOnLinux) {
 #endif
 
 // Each allocation of each conversion may fail: the status becomes -50352 raised by the
-// library, the text is the start of the right one (empty when the temporary narrow copy
-// failed), and a failure of the result's own allocation still delivers the whole text.
+// library, the text is the start of the right one, and a failure of the result's first
+// allocation still delivers the whole text. The text goes from the local buffer straight
+// into the result: the result's memory is the only allocation.
 TEST(ConvertToWideStringTest, EachFailingAllocationRaisesAndTheConversionGoesOn) {
     std::vector<tConversion> conversions = integerConversions();
     for (tConversion& c : doubleConversions()) {
@@ -144,6 +145,7 @@ TEST(ConvertToWideStringTest, EachFailingAllocationRaisesAndTheConversionGoesOn)
     for (const tConversion& c : conversions) {
         SCOPED_TRACE(c.name);
         bool completeDespiteFailure = false;
+        std::uint64_t allocations = 0;
         const auto failures = sweepWithoutLeaks([&](std::uint64_t n) {
             tStatus2 status;
             nSTL::wstring text;
@@ -156,6 +158,13 @@ TEST(ConvertToWideStringTest, EachFailingAllocationRaisesAndTheConversionGoesOn)
                 EXPECT_EQ(text.view(), widened(c.text));
             }
         });
+        {
+            tStatus2 status;
+            const std::uint64_t before = keelAllocationCalls();
+            const nSTL::wstring text = c.convert(status);
+            allocations = keelAllocationCalls() - before;
+        }
+        EXPECT_LE(allocations, 1U);
         // Texts longer than a wide string holds without the heap need its memory.
         if (c.text.size() > 7) {
             EXPECT_GT(failures, 0U);
@@ -197,7 +206,7 @@ TEST(ConvertToWideStringTest, StatusOnEntryOnlyDecidesWhatIsRecorded) {
         EXPECT_EQ(c.convert(status).view(), widened(c.text));
         EXPECT_EQ(status.getCode(), entry.onEntry);
 
-        keelRunFailingAt(2, [&] { return c.convert(status); });
+        keelRunFailingAt(1, [&] { return c.convert(status); });
         EXPECT_EQ(status.getCode(), entry.afterFailure);
         EXPECT_EQ(status.getLine() == entryLine, entry.onEntry < 0);
     }

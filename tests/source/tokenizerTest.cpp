@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -166,6 +167,52 @@ std::vector<std::string> expectedTokens(const std::string& text) {
     return tokens;
 }
 
+// The string after splitting the first count tokens of text, by the same character scan:
+// the byte that ended each of those tokens becomes NUL.
+std::string expectedSplit(const std::string& text, std::size_t count) {
+    enum class eState { between, plain, quoted } state = eState::between;
+    std::string split = text;
+    std::size_t tokens = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool space =
+            c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+        if (state == eState::between) {
+            if (tokens == count) {
+                break;
+            }
+            if (c == '"' || !space) {
+                ++tokens;
+                state = c == '"' ? eState::quoted : eState::plain;
+            }
+        } else if (state == eState::plain ? space : c == '"') {
+            split[i] = '\0';
+            state = eState::between;
+        }
+    }
+    return split;
+}
+
+// Counts and splits text, with room for all its tokens, one more, fewer, one and none, and
+// compares the outcome with the character scan.
+void checkAgainstTheScan(const std::string& text) {
+    const std::vector<std::string> expected = expectedTokens(text);
+    const auto count = getTokenCount(text.c_str());
+    ASSERT_EQ(count, expected.size()) << testing::PrintToString(text);
+    for (const std::uint32_t stored : {count, count + 1, count / 2, count - count / 4, 1U, 0U}) {
+        std::string work = text + '\0';
+        std::vector<char*> tokens(stored + 1, kUnused);
+        tokenizeString(stored, work.data(), tokens.data());
+        work.pop_back();
+        const std::size_t wanted = std::min<std::size_t>(stored, count);
+        ASSERT_EQ(work, expectedSplit(text, wanted)) << testing::PrintToString(text) << stored;
+        for (std::size_t i = 0; i < wanted; ++i) {
+            ASSERT_EQ(std::string(tokens[i]), expected[i]) << testing::PrintToString(text);
+        }
+        ASSERT_EQ(tokens[wanted], kUnused) << testing::PrintToString(text) << stored;
+    }
+}
+
 TEST_F(TokenizerTest, RandomStringsAgreeWithACharacterByCharacterScan) {
     std::mt19937 random(5);
     const char alphabet[] = {'a',  'b',  '"',  ' ',    '\t',   '\n',
@@ -188,6 +235,40 @@ TEST_F(TokenizerTest, RandomStringsAgreeWithACharacterByCharacterScan) {
         // A larger count than the tokens present stores no more.
         const tSplit generous = split(text, count + 3);
         ASSERT_EQ(generous.tokens, expected);
+    }
+}
+
+// The scan reads 64-byte blocks: quotes and white space just before, at and behind a block's
+// first byte, in texts of every length up to a few blocks, over fillers that make tokens or
+// gaps run across the blocks. Each split, also with fewer entries than tokens, ends exactly
+// the tokens stored and stores no more.
+TEST_F(TokenizerTest, QuotesAndWhiteSpaceAtTheBlockBoundariesAgreeWithTheScan) {
+    const std::string fillers[] = {"a", " ", "ab ", "a\"b c", "\"x\t"};
+    const std::size_t places[] = {0, 1, 62, 63, 64, 65, 126, 127, 128, 129};
+    const char marks[] = {'"', ' ', '\n', 'z'};
+    for (const std::string& filler : fillers) {
+        for (std::size_t length = 0; length <= 200; ++length) {
+            std::string base;
+            while (base.size() < length) {
+                base += filler;
+            }
+            base.resize(length);
+            for (const std::size_t first : places) {
+                for (const std::size_t second : places) {
+                    if (first >= length || second >= length) {
+                        continue;
+                    }
+                    for (const char firstMark : marks) {
+                        for (const char secondMark : marks) {
+                            std::string text = base;
+                            text[first] = firstMark;
+                            text[second] = secondMark;
+                            checkAgainstTheScan(text);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
