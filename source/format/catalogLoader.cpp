@@ -16,6 +16,7 @@
 
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatCodes.h"
+#include "braxen/format/text.h"
 #include "catalogData.h"
 
 namespace nBRAXENFORMAT100 {
@@ -167,11 +168,15 @@ public:
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& e) {
         _code = kFormatStatusCatalogSyntax;
-        // `position` counts the characters read, the end of input as one more: the error is
-        // at the start of the offending token, or at the end of the text.
+        // `position` counts the characters read, the end of input as one more. The place is
+        // the start of the offending token when its text is what was read, else the last
+        // character read, or the end of the text.
         const bool read = position <= _text.size() && lastToken.size() <= position &&
                           _text.substr(position - lastToken.size(), lastToken.size()) == lastToken;
-        _offset = read ? position - lastToken.size() : std::min(position, _text.size());
+        _offset = read                      ? position - lastToken.size()
+                  : position > _text.size() ? _text.size()
+                  : position > 0            ? position - 1
+                                            : 0;
         _problem = parserMessage(e.what());
         return false;
     }
@@ -406,20 +411,21 @@ template <class Operation> std::int32_t guarded(Operation&& operation) noexcept 
     return kFormatStatusOutOfMemory;
 }
 
-// Sets the error line; when even that cannot be stored, leaves it empty.
+// Sets the error line; when even that cannot be stored, leaves it empty. The file name, the
+// keys and the parser's "last read" come from outside: the line is made valid UTF-8 with its
+// control characters escaped, so that it stays one line.
 void setError(std::string& error, std::string_view fileName, const tPlace* place,
               std::string_view problem) noexcept {
-    try {
-        error.assign(fileName);
-        if (place != nullptr) {
-            error += ':';
-            error += std::to_string(place->line);
-            error += ':';
-            error += std::to_string(place->column);
-        }
-        error += ": ";
-        error += problem;
-    } catch (...) {
+    error.clear();
+    const auto add = [&error](std::string_view text) {
+        return appendUtf8Bytes(error, text, true) == 0;
+    };
+    bool stored = add(fileName);
+    if (place != nullptr) {
+        stored = stored && add(":") && add(integerText(place->line).view()) && add(":") &&
+                 add(integerText(place->column).view());
+    }
+    if (!(stored && add(": ") && add(problem))) {
         error.clear();
     }
 }

@@ -311,6 +311,18 @@ std::string_view baseName(const char* path) noexcept {
     return slash == std::string_view::npos ? text : text.substr(slash + 1);
 }
 
+// A status's narrow text as it goes into a line: as it is when it is printable ASCII, else
+// made valid UTF-8 without line breaks in `storage`.
+std::string_view oneLine(std::string_view text, std::string& storage) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7E) {
+            check(appendUtf8Bytes(storage, text, true));
+            return storage;
+        }
+    }
+    return text;
+}
+
 std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& language,
                          std::string& out) {
     const std::int32_t code = status.getCode();
@@ -342,10 +354,13 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
     set(tPlaceholder::kSeverity, textOf(language, code < 0   ? tText::kError
                                                   : code > 0 ? tText::kWarning
                                                              : tText::kSuccess));
+    std::string componentText;
+    std::string fileText;
     if (located) {
         const char* component = status.getComponent();
-        set(tPlaceholder::kComponent, component != nullptr ? component : "");
-        set(tPlaceholder::kFile, baseName(status.getFile()));
+        set(tPlaceholder::kComponent,
+            oneLine(component != nullptr ? component : "", componentText));
+        set(tPlaceholder::kFile, oneLine(baseName(status.getFile()), fileText));
         set(tPlaceholder::kLine, lineText.view());
     }
     std::vector<std::string_view> partViews;

@@ -72,14 +72,15 @@ void appendUtf8CodePoint(std::string& out, char32_t c) {
 }
 
 // One code point of quoted text: escaped where the quoting asks for it, else as UTF-8.
-void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting) {
+// Outside quotes, '"' and '\\' stand for themselves.
+void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting, bool quoted = true) {
     const char* escape = nullptr;
     switch (c) {
     case U'"':
-        escape = "\\\"";
+        escape = quoted ? "\\\"" : nullptr;
         break;
     case U'\\':
-        escape = "\\\\";
+        escape = quoted ? "\\\\" : nullptr;
         break;
     case U'\b':
         escape = "\\b";
@@ -113,6 +114,37 @@ void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting) {
         return;
     }
     appendUtf8CodePoint(out, c);
+}
+
+// The code point of the UTF-8 sequence at `at`, moving past it; U+FFFD for a byte that begins
+// no valid sequence (overlong forms, surrogates and values above U+10FFFF included), moving
+// past that byte only.
+char32_t nextCodePoint(std::string_view bytes, std::size_t& at) noexcept {
+    const auto lead = static_cast<unsigned char>(bytes[at++]);
+    if (lead < 0x80) {
+        return lead;
+    }
+    const std::size_t length = (lead >> 5) == 0x6    ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || at + length - 1 > bytes.size()) {
+        return 0xFFFD;
+    }
+    char32_t c = lead & (0x7F >> length);
+    for (std::size_t k = 0; k + 1 < length; ++k) {
+        const auto next = static_cast<unsigned char>(bytes[at + k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0xFFFD;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
+        return 0xFFFD;
+    }
+    at += length - 1;
+    return c;
 }
 
 // Runs an append; on failure restores `out` to its former length.
@@ -168,6 +200,21 @@ tShortText integerText(std::uint64_t value) noexcept {
 std::int32_t appendUtf8(std::string& out, std::u16string_view units) noexcept {
     return guarded(
         out, [&] { forEachCodePoint(units, [&](char32_t c) { appendUtf8CodePoint(out, c); }); });
+}
+
+std::int32_t appendUtf8Bytes(std::string& out, std::string_view bytes,
+                             bool escapeControls) noexcept {
+    return guarded(out, [&] {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const char32_t c = nextCodePoint(bytes, at);
+            if (escapeControls) {
+                appendQuotedCodePoint(out, c, tQuoting::kMessage, false);
+            } else {
+                appendUtf8CodePoint(out, c);
+            }
+        }
+    });
 }
 
 std::int32_t appendQuoted(std::string& out, std::u16string_view units, tQuoting quoting) noexcept {

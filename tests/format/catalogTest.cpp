@@ -170,6 +170,15 @@ TEST(Catalog, AMalformedCatalogueGivesOneLineWithItsPlaceAndLoadsNothing) {
         {"type: an unknown text", "{\"languages\": {\"en\": {\"texts\": {\"eror\": \"x\"}}}}",
          kFormatStatusCatalogType,
          "bad.json:1:33: languages > en > texts > eror: unknown text \"eror\""},
+        {"type: a key with a line break and a byte that is not UTF-8 stays on the line",
+         "{\"languages\": {\"en\": {\"x\\ny\": 1}}}", kFormatStatusCatalogType,
+         "bad.json:1:23: languages > en > x\\ny: unknown member \"x\\ny\" (a language has "
+         "\"texts\", \"statuses\", \"attributes\", \"values\" and \"usages\")"},
+        {"syntax: what was last read is shown on the line", "{\"a\n\xFF",
+         kFormatStatusCatalogSyntax,
+         "bad.json:1:4: syntax error while parsing object key - invalid string: control character "
+         "U+000A (LF) must be escaped to \\u000A or \\n; last read: '\"a<U+000A>'; expected string "
+         "literal"},
         {"type: not a language tag", "{\"languages\": {\"en us\": {}}}", kFormatStatusCatalogType,
          "bad.json:1:16: languages > en us: \"en us\" is not a language tag"},
         {"placeholder: unknown",

@@ -171,6 +171,12 @@ TEST(FormatStatus, StatusesWithoutALocation) {
     EXPECT_EQ(formatted(status, exampleCatalog().language("de")), "Fehler -71040\n");
 }
 
+TEST(FormatStatus, ALocationFromAStreamStaysOneLineOfUtf8) {
+    nDRAVIK100::tStatus2 status;
+    status._allocateImplementationObject(-1, "drv\n\xFF", "src\\x\ty.cpp", 7, nullptr);
+    EXPECT_EQ(formatted(status, tLanguage()), "Error -1 from drv\\n\xEF\xBF\xBD (x\\ty.cpp:7)\n");
+}
+
 TEST(FormatDescription, ElementsThatDoNotMatchTheirValuesAreNotedAndNeverReadPast) {
     tGenericStatusDescription description;
     const auto usage = [](std::int32_t value) { return static_cast<tUsageType>(value); };

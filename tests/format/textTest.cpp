@@ -144,6 +144,42 @@ TEST(AppendQuoted, MessageAndJsonEscapes) {
     }
 }
 
+TEST(AppendUtf8Bytes, ValidSequencesStayAndEveryOtherByteIsReplaced) {
+    struct tCase {
+        const char* name;
+        std::string bytes;
+        std::string plain;
+        std::string oneLine;
+    };
+    const tCase cases[] = {
+        {"ASCII", "writer.cpp", "writer.cpp", "writer.cpp"},
+        {"two to four bytes", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80",
+         "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"a lone continuation byte",
+         "a\x80"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"a cut sequence", "\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+         "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"controls, quotes and backslashes", "a\nb\t\"c\\", "a\nb\t\"c\\", "a\\nb\\t\"c\\"},
+    };
+    for (const tCase& c : cases) {
+        std::string plain;
+        std::string oneLine;
+        EXPECT_EQ(appendUtf8Bytes(plain, c.bytes), 0);
+        EXPECT_EQ(appendUtf8Bytes(oneLine, c.bytes, true), 0);
+        EXPECT_EQ(plain, c.plain) << c.name;
+        EXPECT_EQ(oneLine, c.oneLine) << c.name;
+    }
+}
+
 TEST(AppendQuotedBytes, EachByteIsTheCodePointOfItsNumber) {
     std::string out;
     EXPECT_EQ(appendQuotedBytes(out, "a\"\xE9\x80\n"), 0);

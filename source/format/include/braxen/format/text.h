@@ -48,6 +48,13 @@ inline tShortText integerText(std::uint32_t value) noexcept {
 // becomes U+FFFD.
 BRAXEN_FORMAT_API std::int32_t appendUtf8(std::string& out, std::u16string_view units) noexcept;
 
+// Appends narrow text meant to be UTF-8 (a component or file name, a key of a catalogue):
+// every valid sequence as it is, every byte that begins none as U+FFFD. With
+// `escapeControls`, control characters are escaped as in quoted text, so the text stays on one
+// line.
+BRAXEN_FORMAT_API std::int32_t appendUtf8Bytes(std::string& out, std::string_view bytes,
+                                               bool escapeControls = false) noexcept;
+
 // How quoted text is escaped. Both escape '"' and '\\', and show the control characters
 // U+0000 to U+001F as \b \f \n \r \t or \u001B.
 enum class tQuoting : std::uint8_t {
