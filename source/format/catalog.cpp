@@ -7,6 +7,7 @@
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
 #include "catalogData.h"
+#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 namespace nDETAIL {
@@ -68,22 +69,16 @@ std::string_view viewOf(const std::string* word) noexcept {
 // Appends a word, or the language's fallback text with the number.
 std::int32_t appendWordOr(std::string& out, std::string_view word, const tLanguage& language,
                           tText fallback, std::int64_t number) noexcept {
-    const std::size_t before = out.size();
-    try {
+    return guarded(out, [&] {
         if (!word.empty()) {
             out += word;
-        } else {
-            const tShortText digits = integerText(number);
-            tTemplateArguments arguments;
-            arguments.named[static_cast<std::size_t>(tPlaceholder::kId)] = digits.view();
-            expandTemplate(textOf(language, fallback), arguments, out);
+            return;
         }
-        return 0;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    out.resize(before);
-    return kFormatStatusOutOfMemory;
+        const tShortText digits = integerText(number);
+        tTemplateArguments arguments;
+        arguments.named[static_cast<std::size_t>(tPlaceholder::kId)] = digits.view();
+        expandTemplate(textOf(language, fallback), arguments, out);
+    });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
 #include "catalogData.h"
+#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 
@@ -399,16 +400,6 @@ bool tBuilder::string(tJson::string_t& value) {
         break;
     }
     return true;
-}
-
-// Runs `operation`, turning an allocation failure into kFormatStatusOutOfMemory.
-template <class Operation> std::int32_t guarded(Operation&& operation) noexcept {
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    return kFormatStatusOutOfMemory;
 }
 
 // Sets the error line; when even that cannot be stored, leaves it empty. The file name, the

@@ -10,6 +10,7 @@
 #include "braxen/format/walker.h"
 #include "braxen/tVariantAttributeData.h"
 #include "catalogData.h"
+#include "guarded.h"
 #include "messageTemplate.h"
 
 namespace nBRAXENFORMAT100 {
@@ -18,10 +19,6 @@ using namespace nBRAXEN100;
 using namespace nDETAIL;
 
 namespace {
-
-// Thrown inside when a library container cannot give its contents (a wide string that cannot
-// be copied out of its value); caught at the entry points like std::bad_alloc.
-struct tOutOfMemory {};
 
 // The places in the text of what a first line may name: {attribute}, {value} and the parts.
 struct tPartRanges {
@@ -388,19 +385,6 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
         result = descriptionLines(*description, tBody{out, language, nullptr});
     }
     return result;
-}
-
-// Runs a formatting step; on failure `out` goes back to what it was.
-template <class Step> std::int32_t guarded(std::string& out, Step&& step) noexcept {
-    const std::size_t before = out.size();
-    try {
-        return step();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    } catch (const tOutOfMemory&) {
-    }
-    out.resize(before);
-    return kFormatStatusOutOfMemory;
 }
 
 } // namespace

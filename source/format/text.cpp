@@ -6,8 +6,12 @@
 #include <stdexcept>
 
 #include "braxen/format/formatCodes.h"
+#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
+
+using nDETAIL::guarded;
+
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
@@ -145,19 +149,6 @@ char32_t nextCodePoint(std::string_view bytes, std::size_t& at) noexcept {
     }
     at += length - 1;
     return c;
-}
-
-// Runs an append; on failure restores `out` to its former length.
-template <class Append> std::int32_t guarded(std::string& out, Append&& append) noexcept {
-    const std::size_t before = out.size();
-    try {
-        append();
-        return 0;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-    out.resize(before);
-    return kFormatStatusOutOfMemory;
 }
 
 } // namespace
