@@ -2,17 +2,47 @@
 // values, and the registry of registration records by name.
 #include "velkan/velkanObject.h"
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "keel/keelStatus.h"
 #include "velkan/velkanTesting.h"
 
 namespace nVELKAN100 {
 
+namespace {
+
+// A word of up to 8 bytes of the name from `at`.
+std::uint64_t wordAt(const char* name, std::size_t at, std::size_t length) noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name + at, length - at < 8 ? length - at : 8);
+    return word;
+}
+
+// A name's hash from its length and three of its words (the first, one from the middle and
+// the last), whose products are independent of each other: class names share their
+// namespace's prefix and often a suffix, seldom all three words and the length.
+std::uint64_t hashName(const char* name, std::size_t length) noexcept {
+    const std::size_t last = length > 8 ? length - 8 : 0;
+    const std::uint64_t hash = (wordAt(name, 0, length) * 0x9E3779B97F4A7C15ULL) ^
+                               (wordAt(name, last / 2, length) * 0xC2B2AE3D27D4EB4FULL) ^
+                               (wordAt(name, last, length) * 0x165667B19E3779F9ULL) ^ length;
+    return hash ^ (hash >> 29);
+}
+
+} // namespace
+
 // The registry: an intrusive list of the entered records, newest first, so that a lookup
-// finds the most recently entered record of a name.
+// finds the most recently entered record of a name. Lookups read a snapshot of the list, a
+// table of names' hashes, lengths and records that every entry and exit publishes anew, so
+// they take no lock. A table replaced is kept, as a reader may still walk it; there are as
+// many as there were entries and exits. Without memory for a new table, lookups walk the
+// list under the lock until the next change brings one.
 class tRegistry {
 public:
     static void enter(tClassImplementation& record) noexcept {
@@ -22,6 +52,7 @@ public:
         state.head = &record;
         record._registered = true;
         ++state.count;
+        publish(state);
     }
 
     static void leave(tClassImplementation& record) noexcept {
@@ -36,14 +67,27 @@ public:
         record._next = nullptr;
         record._registered = false;
         --state.count;
+        publish(state);
     }
 
     static const tClassImplementation* find(const char* name) noexcept {
         tState& state = instance();
+        const std::size_t length = std::strlen(name);
+        if (const tTable* table = state.table.load(std::memory_order_acquire)) {
+            const std::uint64_t hash = hashName(name, length);
+            for (std::size_t i = 0; i < table->count; ++i) {
+                const tEntry& entry = table->entries()[i];
+                if (entry.hash == hash && entry.length == length &&
+                    std::memcmp(entry.record->_name.data(), name, length) == 0) {
+                    return entry.record;
+                }
+            }
+            return nullptr;
+        }
         std::lock_guard<std::mutex> lock(state.mutex);
         for (const tClassImplementation* record = state.head; record != nullptr;
              record = record->_next) {
-            if (std::strcmp(record->_name.c_str(), name) == 0) {
+            if (record->_name.view() == std::string_view(name, length)) {
                 return record;
             }
         }
@@ -60,11 +104,48 @@ public:
     static std::uintptr_t word() noexcept { return reinterpret_cast<std::uintptr_t>(&instance()); }
 
 private:
+    struct tEntry {
+        std::uint64_t hash;
+        std::size_t length;
+        const tClassImplementation* record;
+    };
+    // A snapshot of the list, its entries in list order right after it.
+    struct tTable {
+        tTable* replaced; // the table published before this one
+        std::size_t count;
+        tEntry* entries() noexcept { return reinterpret_cast<tEntry*>(this + 1); }
+        const tEntry* entries() const noexcept { return reinterpret_cast<const tEntry*>(this + 1); }
+    };
+    static_assert(alignof(tEntry) <= alignof(tTable) && sizeof(tTable) % alignof(tEntry) == 0);
+
     struct tState {
         std::mutex mutex;
         tClassImplementation* head = nullptr;
         std::size_t count = 0;
+        std::atomic<const tTable*> table{nullptr};
+        tTable* newest = nullptr; // the chain of every table made, newest first
     };
+
+    // Called under the mutex after each change of the list. The tables are the registry's
+    // own and drawn from malloc, apart from the allocator whose counters tests read.
+    static void publish(tState& state) noexcept {
+        auto* table =
+            static_cast<tTable*>(std::malloc(sizeof(tTable) + state.count * sizeof(tEntry)));
+        if (table == nullptr) {
+            state.table.store(nullptr, std::memory_order_release);
+            return;
+        }
+        table->replaced = state.newest;
+        table->count = 0;
+        for (const tClassImplementation* record = state.head; record != nullptr;
+             record = record->_next) {
+            const std::size_t length = record->_name.size();
+            table->entries()[table->count++] = {hashName(record->_name.data(), length), length,
+                                                record};
+        }
+        state.newest = table;
+        state.table.store(table, std::memory_order_release);
+    }
 
     // Built on first use and never destroyed: records of other modules enter during their
     // static initialisation and leave during their static destruction, whatever the order

@@ -33,6 +33,54 @@ template <class U> U fromLittleEndian(const std::uint8_t* bytes) noexcept {
     return value;
 }
 
+// The writer's append. The writes of fixed-size values call this rather than put(), which
+// as a member of an exported class may be interposed and so is never inlined: here the byte
+// count is a constant and the copy into room already there a plain store.
+inline void appendBytes(nSTL::vector<std::uint8_t>& target, const void* bytes, std::size_t count,
+                        std::int32_t& status) noexcept {
+    if (status < 0) {
+        return;
+    }
+    if (!target.append(static_cast<const std::uint8_t*>(bytes), count)) {
+        keelMergeStatus(status, kVelkanStatusOutOfMemory);
+    }
+}
+
+template <class U>
+inline void appendValue(nSTL::vector<std::uint8_t>& target, U value,
+                        std::int32_t& status) noexcept {
+    const auto bytes = toLittleEndian(value);
+    appendBytes(target, bytes.data(), bytes.size(), status);
+}
+
+// The reader's take, on the reader's position within its limit; the fixed-size reads call
+// it for the reason appendBytes gives.
+inline bool takeBytes(const std::uint8_t* bytes, std::size_t& position, std::size_t limit,
+                      void* target, std::size_t count, std::int32_t& status) noexcept {
+    if (status < 0) {
+        return false;
+    }
+    if (count > limit - position) {
+        keelMergeStatus(status, kVelkanStatusEndOfStream);
+        return false;
+    }
+    if (count != 0) {
+        std::memcpy(target, bytes + position, count);
+        position += count;
+    }
+    return true;
+}
+
+// A little-endian value, or 0 when it cannot be read.
+template <class U>
+inline U takeValue(const std::uint8_t* bytes, std::size_t& position, std::size_t limit,
+                   std::int32_t& status) noexcept {
+    std::uint8_t value[sizeof(U)];
+    return takeBytes(bytes, position, limit, value, sizeof value, status)
+               ? fromLittleEndian<U>(value)
+               : 0;
+}
+
 } // namespace
 
 iObjectWriter::~iObjectWriter() = default;
@@ -43,10 +91,14 @@ iObjectReader::~iObjectReader() = default;
 tMemoryObjectWriter::~tMemoryObjectWriter() = default;
 
 void tMemoryObjectWriter::put(const void* bytes, std::size_t count, std::int32_t& status) {
+    appendBytes(_bytes, bytes, count, status);
+}
+
+void tMemoryObjectWriter::reserve(std::size_t count, std::int32_t& status) {
     if (status < 0) {
         return;
     }
-    if (!_bytes.append(static_cast<const std::uint8_t*>(bytes), count)) {
+    if (count > _bytes.max_size() - _bytes.size() || !_bytes.reserve(_bytes.size() + count)) {
         keelMergeStatus(status, kVelkanStatusOutOfMemory);
     }
 }
@@ -55,11 +107,11 @@ void tMemoryObjectWriter::putCount(std::size_t count, std::int32_t& status) {
     if (count > kMaxCount) {
         keelMergeStatus(status, kVelkanStatusCountTooLarge);
     }
-    writeU32(static_cast<std::uint32_t>(count), status);
+    appendValue(_bytes, static_cast<std::uint32_t>(count), status);
 }
 
 void tMemoryObjectWriter::writeBool(bool value, std::int32_t& status) {
-    writeU8(value ? 1 : 0, status);
+    appendValue(_bytes, static_cast<std::uint8_t>(value ? 1 : 0), status);
 }
 
 void tMemoryObjectWriter::writeString(const nSTL::string& value, std::int32_t& status) {
@@ -72,60 +124,62 @@ void tMemoryObjectWriter::writeWideString(const nSTL::wstring& value, std::int32
     if (status < 0 || value.empty()) {
         return;
     }
-    const std::size_t start = _bytes.size();
-    if (!_bytes.resize(start + value.size() * 2)) {
-        keelMergeStatus(status, kVelkanStatusOutOfMemory);
-        return;
-    }
-    std::uint8_t* out = _bytes.data() + start;
-    for (const char16_t unit : value) {
-        const auto bytes = toLittleEndian(static_cast<std::uint16_t>(unit));
-        *out++ = bytes[0];
-        *out++ = bytes[1];
+    if constexpr (std::endian::native == std::endian::little) {
+        // The units are in stream order already.
+        put(value.data(), value.size() * 2, status);
+    } else {
+        const std::size_t start = _bytes.size();
+        if (!_bytes.resize(start + value.size() * 2)) {
+            keelMergeStatus(status, kVelkanStatusOutOfMemory);
+            return;
+        }
+        std::uint8_t* out = _bytes.data() + start;
+        for (const char16_t unit : value) {
+            const auto bytes = toLittleEndian(static_cast<std::uint16_t>(unit));
+            *out++ = bytes[0];
+            *out++ = bytes[1];
+        }
     }
 }
 
 void tMemoryObjectWriter::writeI8(std::int8_t value, std::int32_t& status) {
-    writeU8(static_cast<std::uint8_t>(value), status);
+    appendValue(_bytes, static_cast<std::uint8_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeU8(std::uint8_t value, std::int32_t& status) {
-    put(&value, 1, status);
+    appendValue(_bytes, value, status);
 }
 
 void tMemoryObjectWriter::writeI16(std::int16_t value, std::int32_t& status) {
-    writeU16(static_cast<std::uint16_t>(value), status);
+    appendValue(_bytes, static_cast<std::uint16_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeU16(std::uint16_t value, std::int32_t& status) {
-    const auto bytes = toLittleEndian(value);
-    put(bytes.data(), bytes.size(), status);
+    appendValue(_bytes, value, status);
 }
 
 void tMemoryObjectWriter::writeI32(std::int32_t value, std::int32_t& status) {
-    writeU32(static_cast<std::uint32_t>(value), status);
+    appendValue(_bytes, static_cast<std::uint32_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeU32(std::uint32_t value, std::int32_t& status) {
-    const auto bytes = toLittleEndian(value);
-    put(bytes.data(), bytes.size(), status);
+    appendValue(_bytes, value, status);
 }
 
 void tMemoryObjectWriter::writeI64(std::int64_t value, std::int32_t& status) {
-    writeU64(static_cast<std::uint64_t>(value), status);
+    appendValue(_bytes, static_cast<std::uint64_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeU64(std::uint64_t value, std::int32_t& status) {
-    const auto bytes = toLittleEndian(value);
-    put(bytes.data(), bytes.size(), status);
+    appendValue(_bytes, value, status);
 }
 
 void tMemoryObjectWriter::writeF32(float value, std::int32_t& status) {
-    writeU32(std::bit_cast<std::uint32_t>(value), status);
+    appendValue(_bytes, std::bit_cast<std::uint32_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeF64(double value, std::int32_t& status) {
-    writeU64(std::bit_cast<std::uint64_t>(value), status);
+    appendValue(_bytes, std::bit_cast<std::uint64_t>(value), status);
 }
 
 void tMemoryObjectWriter::writeObject(const iExternalizable* object, std::int32_t& status) {
@@ -182,22 +236,11 @@ tMemoryObjectReader::tMemoryObjectReader(const std::uint8_t* bytes, std::size_t 
 tMemoryObjectReader::~tMemoryObjectReader() = default;
 
 bool tMemoryObjectReader::take(void* target, std::size_t count, std::int32_t& status) {
-    if (status < 0) {
-        return false;
-    }
-    if (count > remaining()) {
-        keelMergeStatus(status, kVelkanStatusEndOfStream);
-        return false;
-    }
-    if (count != 0) {
-        std::memcpy(target, _bytes + _position, count);
-        _position += count;
-    }
-    return true;
+    return takeBytes(_bytes, _position, _limit, target, count, status);
 }
 
 std::uint32_t tMemoryObjectReader::takeCount(std::size_t unitSize, std::int32_t& status) {
-    const std::uint32_t count = readU32(status);
+    const std::uint32_t count = takeValue<std::uint32_t>(_bytes, _position, _limit, status);
     if (status >= 0 && count > remaining() / unitSize) {
         keelMergeStatus(status, kVelkanStatusCountTooLarge);
     }
@@ -205,7 +248,7 @@ std::uint32_t tMemoryObjectReader::takeCount(std::size_t unitSize, std::int32_t&
 }
 
 bool tMemoryObjectReader::readBool(std::int32_t& status) {
-    const std::uint8_t value = readU8(status);
+    const std::uint8_t value = takeValue<std::uint8_t>(_bytes, _position, _limit, status);
     if (value > 1) {
         keelMergeStatus(status, kVelkanStatusBadMarker);
         return false;
@@ -238,56 +281,57 @@ nSTL::wstring tMemoryObjectReader::readWideString(std::int32_t& status) {
         return {};
     }
     const std::uint8_t* in = _bytes + _position;
-    for (std::uint32_t i = 0; i < count; ++i, in += 2) {
-        value[i] = static_cast<char16_t>(fromLittleEndian<std::uint16_t>(in));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count != 0) {
+            std::memcpy(value.data(), in, std::size_t{count} * 2);
+        }
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i, in += 2) {
+            value[i] = static_cast<char16_t>(fromLittleEndian<std::uint16_t>(in));
+        }
     }
     _position += std::size_t{count} * 2;
     return value;
 }
 
 std::int8_t tMemoryObjectReader::readI8(std::int32_t& status) {
-    return static_cast<std::int8_t>(readU8(status));
+    return static_cast<std::int8_t>(takeValue<std::uint8_t>(_bytes, _position, _limit, status));
 }
 
 std::uint8_t tMemoryObjectReader::readU8(std::int32_t& status) {
-    std::uint8_t value = 0;
-    take(&value, 1, status);
-    return value;
+    return takeValue<std::uint8_t>(_bytes, _position, _limit, status);
 }
 
 std::int16_t tMemoryObjectReader::readI16(std::int32_t& status) {
-    return static_cast<std::int16_t>(readU16(status));
+    return static_cast<std::int16_t>(takeValue<std::uint16_t>(_bytes, _position, _limit, status));
 }
 
 std::uint16_t tMemoryObjectReader::readU16(std::int32_t& status) {
-    std::uint8_t bytes[2];
-    return take(bytes, sizeof bytes, status) ? fromLittleEndian<std::uint16_t>(bytes) : 0;
+    return takeValue<std::uint16_t>(_bytes, _position, _limit, status);
 }
 
 std::int32_t tMemoryObjectReader::readI32(std::int32_t& status) {
-    return static_cast<std::int32_t>(readU32(status));
+    return static_cast<std::int32_t>(takeValue<std::uint32_t>(_bytes, _position, _limit, status));
 }
 
 std::uint32_t tMemoryObjectReader::readU32(std::int32_t& status) {
-    std::uint8_t bytes[4];
-    return take(bytes, sizeof bytes, status) ? fromLittleEndian<std::uint32_t>(bytes) : 0;
+    return takeValue<std::uint32_t>(_bytes, _position, _limit, status);
 }
 
 std::int64_t tMemoryObjectReader::readI64(std::int32_t& status) {
-    return static_cast<std::int64_t>(readU64(status));
+    return static_cast<std::int64_t>(takeValue<std::uint64_t>(_bytes, _position, _limit, status));
 }
 
 std::uint64_t tMemoryObjectReader::readU64(std::int32_t& status) {
-    std::uint8_t bytes[8];
-    return take(bytes, sizeof bytes, status) ? fromLittleEndian<std::uint64_t>(bytes) : 0;
+    return takeValue<std::uint64_t>(_bytes, _position, _limit, status);
 }
 
 float tMemoryObjectReader::readF32(std::int32_t& status) {
-    return std::bit_cast<float>(readU32(status));
+    return std::bit_cast<float>(takeValue<std::uint32_t>(_bytes, _position, _limit, status));
 }
 
 double tMemoryObjectReader::readF64(std::int32_t& status) {
-    return std::bit_cast<double>(readU64(status));
+    return std::bit_cast<double>(takeValue<std::uint64_t>(_bytes, _position, _limit, status));
 }
 
 iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {

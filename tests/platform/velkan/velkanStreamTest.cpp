@@ -499,6 +499,36 @@ TEST_F(VelkanOutOfMemory, AWriterThatCannotGrowSetsItsStatus) {
     EXPECT_EQ(writer.size(), 0u);
 }
 
+// Room reserved ahead is used by the writes that follow, which then need no memory; room that
+// cannot be had sets the status and leaves what was written; a negative status reserves
+// nothing.
+TEST_F(VelkanOutOfMemory, ReservedRoomServesTheWritesThatFollow) {
+    tMemoryObjectWriter writer;
+    std::int32_t status = 0;
+    writer.writeU8(7, status);
+    writer.reserve(12, status);
+    ASSERT_EQ(status, 0);
+    keelFailAllocationsFrom(1);
+    writer.writeU32(1, status);
+    writer.writeU64(2, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(writer.size(), 13u);
+    writer.reserve(1, status);
+    EXPECT_EQ(status, kVelkanStatusOutOfMemory);
+    EXPECT_EQ(writer.size(), 13u);
+    keelResetAllocationFailures();
+
+    const std::uint64_t calls = keelAllocationCalls();
+    std::int32_t negative = -4;
+    writer.reserve(1000, negative);
+    EXPECT_EQ(negative, -4);
+    EXPECT_EQ(keelAllocationCalls(), calls);
+    tMemoryObjectWriter unbounded;
+    status = 0;
+    unbounded.reserve(~std::size_t{0}, status);
+    EXPECT_EQ(status, kVelkanStatusOutOfMemory);
+}
+
 TEST_F(VelkanOutOfMemory, EveryAllocationOfAWriteCanFail) {
     tNode outer;
     outer.value = 1;

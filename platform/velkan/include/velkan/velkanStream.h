@@ -92,6 +92,9 @@ public:
     const nSTL::vector<std::uint8_t>& bytes() const noexcept { return _bytes; }
     // Empties the buffer, keeping its storage.
     void clear() noexcept { _bytes.clear(); }
+    // Makes room for `count` more bytes at once, so that writing them needs no growth. Does
+    // nothing on a negative status; sets kVelkanStatusOutOfMemory when the room cannot be had.
+    void reserve(std::size_t count, std::int32_t& status);
 
 private:
     void put(const void* bytes, std::size_t count, std::int32_t& status);

@@ -158,6 +158,11 @@ public:
         ++_size;
     }
     void appendInRoom(const T* items, size_type count) noexcept {
+        // The room there bounds the count by max_size(); said here, it spares the compiler's
+        // object-size warning on paths that the caller's room check has closed.
+        if (count > max_size()) {
+            __builtin_unreachable();
+        }
         if (count != 0) {
             std::memmove(static_cast<void*>(_data + _size), items, count * sizeof(T));
             _size += count;
@@ -288,27 +293,14 @@ public:
     }
     // Appends copies of items[0, count). The items may lie in this vector itself.
     bool append(const T* items, size_type count) noexcept {
-        if (count == 0) {
-            return true;
-        }
-        const std::less<const T*> before;
-        const bool inside = !before(items, data()) && before(items, data() + size());
-        const size_type offset = inside ? static_cast<size_type>(items - data()) : 0;
-        if (!grow(count)) {
-            return false;
-        }
-        // The storage is there now; growing may have moved the items if they are our own.
-        const T* source = inside ? data() + offset : items;
         if constexpr (kCopiedAsBytes<T>) {
-            _items.appendInRoom(source, count);
-            return true;
-        } else if constexpr (kCopyCannotFail<T>) {
-            if (!inside) {
-                _items.insert(_items.end(), source, source + count);
+            // In the room already there nothing moves, so the items may be our own.
+            if (hasRoomFor(count)) [[likely]] {
+                _items.appendInRoom(items, count);
                 return true;
             }
         }
-        return appendEach(count, [source](size_type i) -> const T& { return source[i]; });
+        return appendGrowing(items, count);
     }
     bool append(const vector& other) noexcept { return append(other.data(), other.size()); }
     // Appends the elements of [first, last), each converted to T, from a forward range. A
@@ -373,6 +365,31 @@ private:
             _failed = true;
             return false;
         }
+    }
+
+    // append's general steps: growth, items that may be our own, element copies that may fail.
+    [[gnu::noinline]] bool appendGrowing(const T* items, size_type count) noexcept {
+        if (count == 0) {
+            return true;
+        }
+        const std::less<const T*> before;
+        const bool inside = !before(items, data()) && before(items, data() + size());
+        const size_type offset = inside ? static_cast<size_type>(items - data()) : 0;
+        if (!grow(count)) {
+            return false;
+        }
+        // The storage is there now; growing may have moved the items if they are our own.
+        const T* source = inside ? data() + offset : items;
+        if constexpr (kCopiedAsBytes<T>) {
+            _items.appendInRoom(source, count);
+            return true;
+        } else if constexpr (kCopyCannotFail<T>) {
+            if (!inside) {
+                _items.insert(_items.end(), source, source + count);
+                return true;
+            }
+        }
+        return appendEach(count, [source](size_type i) -> const T& { return source[i]; });
     }
 
     // Makes room for `count` more elements with geometric growth, so that repeated appends
