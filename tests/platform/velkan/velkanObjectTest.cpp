@@ -1,8 +1,12 @@
 // VELKAN's class model: casts by identity, the cached class, class values, the registry of
 // records, destruction by class, the version check and tGUID.
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "velkan/velkanTesting.h"
 #include "velkanTestClasses.h"
@@ -320,6 +324,64 @@ TEST_F(VelkanRegistry, TheMostRecentRecordOfANameWins) {
     second.reset();
     EXPECT_TRUE(tClass::forName("test::tTwin", status).isEmpty());
     EXPECT_EQ(velkanRegisteredClassCount(), count);
+}
+
+// Names alike find their own records: prefixes of each other, names shorter than a word, and
+// names of one length that differ only between the words a lookup hashes.
+TEST_F(VelkanRegistry, NamesAlikeFindTheirOwnRecords) {
+    const char* const names[] = {
+        "t",
+        "tA",
+        "test::tA",
+        "test::tAB",
+        "test::tQ0123middle__9876lastword",
+        "test::tQ0x23middle__9876lastword",
+        "test::tQ0123middle__98x6lastword",
+    };
+    std::vector<std::unique_ptr<tClassImplementation>> records;
+    for (const char* name : names) {
+        records.push_back(std::make_unique<tClassImplementation>(
+            name, &testFactory<tSample>, &testDeleter, &tSample::___classID));
+    }
+    std::int32_t status = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(tClass::forName(names[i], status).getRecord(), records[i].get());
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(tClass::forName("test::tQ0123middle__9876lastwore", status).isEmpty());
+    EXPECT_EQ(status, kVelkanStatusUnknownClass);
+}
+
+// Lookups from other threads while records enter and leave always find the class that stays.
+TEST_F(VelkanRegistry, LookupsFromOtherThreadsWhileRecordsComeAndGo) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> missed{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                std::int32_t status = 0;
+                if (tClass::forName("test::tSample", status).getRecord() != &tSample::record ||
+                    status != 0) {
+                    ++missed;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 2000; ++round) {
+        const tClassImplementation record("test::tComing", &testFactory<tNode>, &testDeleter,
+                                          &tNode::___classID);
+        std::int32_t status = 0;
+        EXPECT_EQ(tClass::forName("test::tComing", status).getRecord(), &record);
+    }
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(missed.load(), 0);
+    std::int32_t status = 0;
+    EXPECT_TRUE(tClass::forName("test::tComing", status).isEmpty());
 }
 
 TEST_F(VelkanRegistry, ARecordWithoutANameIsNotEntered) {
