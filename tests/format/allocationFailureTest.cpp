@@ -5,6 +5,7 @@
 // replaced operator new reaches the library's allocations only where the shared library takes
 // operator new from the program, as on ELF platforms.)
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -24,7 +25,12 @@ thread_local bool gFailed = false;
 } // namespace
 
 #if !defined(_WIN32)
-void* operator new(std::size_t size) {
+// The compiler cannot see that the forms below belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Never inlined, like the plain delete below, so that a tool that replaces the plain forms
+// replaces every call of them.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     if (gFailIn != 0 && --gFailIn == 0) {
         gFailed = true;
         throw std::bad_alloc();
@@ -42,14 +48,16 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
         return nullptr;
     }
 }
-void operator delete(void* block, const std::nothrow_t&) noexcept {
+// The other forms call the plain ones, so that a tool that replaces those (as valgrind does)
+// pairs every delete with its new.
+[[gnu::noinline]] void operator delete(void* block) noexcept {
     std::free(block);
 }
-void operator delete(void* block) noexcept {
-    std::free(block);
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    ::operator delete(block);
 }
 void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
+    ::operator delete(block);
 }
 #endif
 
@@ -66,14 +74,23 @@ template <class Operation> bool failingAt(std::size_t n, Operation&& operation) 
     return gFailed;
 }
 
+// Whether this program's operator new is the one that runs: not in a DLL, whose operator new
+// is its own, nor under valgrind, which puts its own in the place of the program's.
+bool failuresReachTheLibrary() {
 #if defined(_WIN32)
-#define BRAXEN_SKIP_ON_PE GTEST_SKIP() << "the DLL does not take operator new from the program"
+    return false;
 #else
-#define BRAXEN_SKIP_ON_PE (void)0
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload == nullptr || std::strstr(preload, "vgpreload") == nullptr;
 #endif
+}
+
+#define BRAXEN_SKIP_UNLESS_FAILURES_REACH                                                          \
+    if (!failuresReachTheLibrary())                                                                \
+    GTEST_SKIP() << "this program's operator new does not reach the library here"
 
 TEST(AllocationFailure, EveryAllocationOfAMessageCanFail) {
-    BRAXEN_SKIP_ON_PE;
+    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
     const tLanguage de = nFORMATTEST::exampleCatalog().language("de");
     for (std::size_t i = 0; i < 4; ++i) {
         const nDRAVIK100::tStatus2 status = nFORMATTEST::driverStatus(i);
@@ -98,7 +115,7 @@ TEST(AllocationFailure, EveryAllocationOfAMessageCanFail) {
 }
 
 TEST(AllocationFailure, EveryAllocationOfALoadCanFail) {
-    BRAXEN_SKIP_ON_PE;
+    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
     std::size_t failures = 0;
     bool failed = true;
     for (std::size_t n = 1; failed; ++n) {
