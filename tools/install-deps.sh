@@ -7,7 +7,7 @@ set -euo pipefail
 
 what=${1:-linux}
 packages=(cmake ninja-build g++ python3 libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev clang-format)
+  nlohmann-json3-dev clang-format clang)
 case "$what" in
   linux) ;;
   windows) packages+=(g++-mingw-w64-x86-64-posix wine64) ;;

@@ -3,6 +3,11 @@
 // it inside each operation; nothing outside these headers ever sees an exception.
 #pragma once
 
+// The headers are C++20 throughout; an older mode would fail deep inside them.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "braxen needs C++20 or later: compile with -std=c++20 (MSVC: /std:c++20)"
+#endif
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

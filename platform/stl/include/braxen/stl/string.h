@@ -7,6 +7,11 @@
 // move assignment and swap add the incoming text's record to the target's.
 #pragma once
 
+// The headers are C++20 throughout; an older mode would fail deep inside them.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "braxen needs C++20 or later: compile with -std=c++20 (MSVC: /std:c++20)"
+#endif
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>

@@ -8,6 +8,11 @@
 // and move assignment and swap add the incoming content's record to the target's.
 #pragma once
 
+// The headers are C++20 throughout; an older mode would fail deep inside them.
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "braxen needs C++20 or later: compile with -std=c++20 (MSVC: /std:c++20)"
+#endif
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
