@@ -131,9 +131,13 @@ BRAXEN_HOT_INLINE std::uint64_t hexDigitWord(std::uint32_t value) {
 
 #endif
 
-// The number of zero digits in front of value's first significant one, of eight.
+// The number of zero digits in front of value's first significant one, of eight. The bit
+// width comes from the exponent of value as a double (exact, 1023 + width - 1), which is
+// cheaper than the bit-scan instruction that x86-64 has without target options.
 BRAXEN_HOT_INLINE unsigned leadingZeroDigits(std::uint32_t value) {
-    return static_cast<unsigned>(std::countl_zero(value | 1U)) / 4;
+    const double exact = static_cast<double>(static_cast<std::int64_t>(value | 1U));
+    const auto exponent = static_cast<unsigned>(std::bit_cast<std::uint64_t>(exact) >> 52);
+    return (1023 + 31 - exponent) / 4;
 }
 
 // Writes the digits of word (eight, the first in its least significant byte) without the
