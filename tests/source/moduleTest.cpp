@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "dravik/dravikTesting.h"
 #include "keel/keelTesting.h"
 #include "module.h"
 
 namespace nBRAXEN100 {
 namespace moduleTest {
+
+// KEEL's installed range as the stand-in starts.
+constexpr tSSVersion kKeelCurrent{0x0240C000};
+constexpr tSSVersion kKeelOldest{0x02004009};
 
 std::vector<std::int32_t> gHandled;
 std::int32_t gFailingPhase = -1;
@@ -105,10 +110,18 @@ TEST_F(ModuleEntryTest, ThreadNotificationsRunTheirPhases) {
                                      " failed with status -77\n");
 }
 
-TEST_F(ModuleEntryTest, ThePhaseHandlerNeverFails) {
+// With KEEL older than the library desires, only the load phase checks (and reports), so the
+// checks have run before the start phase.
+TEST_F(ModuleEntryTest, ThePhaseHandlerNeverFailsAndChecksTheDependenciesAtLoad) {
+    keelSetInstalledVersionRange(tSSVersion(0x01000000), tSSVersion(0x01000000));
     for (std::int32_t phase = 0; phase <= 5; ++phase) {
+        nDRAVIK100::dravikClearRecords();
         EXPECT_EQ(modulePhaseDispatch(phase), 0) << phase;
+        EXPECT_EQ(nDRAVIK100::dravikCheckReports().size(), phase == kModulePhaseLoad ? 1u : 0u)
+            << phase;
     }
+    keelSetInstalledVersionRange(kKeelCurrent, kKeelOldest);
+    nDRAVIK100::dravikClearRecords();
 }
 
 TEST_F(ModuleEntryTest, ModulePathIsTruncatedAndTerminated) {

@@ -40,6 +40,7 @@ const tCompareCase kCompareCases[] = {
     {"too old", 0x02000000, 0x01B0C001, 0, kStatusInstalledVersionTooOld, true},
     {"edge newest = oldest compatible", 0x01004C00, 0x00000001, 0, 0, false},
     {"edge oldest = current", 0x0FFFFFFF, 0x01B0C000, 0, 0, false},
+    {"one version, inside the installed range", 0x01500000, 0x01500000, 0, 0, false},
     {"warning becomes the error", 0x01000000, 0x02000000, 2, kStatusVersionRangeInvalid, true},
     {"error stays, nothing traced", 0x01000000, 0x02000000, -1, -1, false},
 };
