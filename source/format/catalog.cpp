@@ -1,8 +1,6 @@
 #include "braxen/format/catalog.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
@@ -74,10 +72,7 @@ std::int32_t appendWordOr(std::string& out, std::string_view word, const tLangua
             out += word;
             return;
         }
-        const tShortText digits = integerText(number);
-        tTemplateArguments arguments;
-        arguments.named[static_cast<std::size_t>(tPlaceholder::kId)] = digits.view();
-        expandTemplate(textOf(language, fallback), arguments, out);
+        appendNumberText(out, language, fallback, tPlaceholder::kId, integerText(number).view());
     });
 }
 
@@ -137,6 +132,13 @@ std::string_view textOf(const tLanguage& language, tText text) noexcept {
         }
     }
     return kTexts[i].builtIn;
+}
+
+void appendNumberText(std::string& out, const tLanguage& language, tText text,
+                      tPlaceholder placeholder, std::string_view digits) {
+    tTemplateArguments arguments;
+    arguments.named[static_cast<std::size_t>(placeholder)] = digits;
+    expandTemplate(textOf(language, text), arguments, out);
 }
 
 } // namespace nDETAIL

@@ -58,5 +58,9 @@ std::string normalizedTag(std::string_view tag);
 // The template of a text in a language: the first table of the chain that gives one, else
 // the built-in word.
 std::string_view textOf(const tLanguage& language, tText text) noexcept;
+// Appends a text whose one placeholder ({id} or {count}) stands for a number. Throws only
+// std::bad_alloc and std::length_error.
+void appendNumberText(std::string& out, const tLanguage& language, tText text,
+                      tPlaceholder placeholder, std::string_view digits);
 
 } // namespace nBRAXENFORMAT100::nDETAIL

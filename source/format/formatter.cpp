@@ -1,7 +1,5 @@
 #include "braxen/format/formatter.h"
 
-#include <new>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -59,23 +57,6 @@ void check(std::int32_t status) {
 
 void appendText(std::string& out, const tLanguage& language, tText text) {
     out += textOf(language, text);
-}
-
-// A text whose one placeholder, {id} or {count}, is a number.
-void appendNumberText(std::string& out, const tLanguage& language, tText text,
-                      tPlaceholder placeholder, std::uint64_t number) {
-    const tShortText digits = integerText(number);
-    tTemplateArguments arguments;
-    arguments.named[static_cast<std::size_t>(placeholder)] = digits.view();
-    expandTemplate(textOf(language, text), arguments, out);
-}
-
-void appendSignedNumberText(std::string& out, const tLanguage& language, tText text,
-                            std::int64_t number) {
-    const tShortText digits = integerText(number);
-    tTemplateArguments arguments;
-    arguments.named[static_cast<std::size_t>(tPlaceholder::kId)] = digits.view();
-    expandTemplate(textOf(language, text), arguments, out);
 }
 
 // --- the generic descriptions ----------------------------------------------------------------
@@ -159,7 +140,7 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
         out += "  ";
         if (visit.kind == tVisitKind::kLeftover) {
             appendNumberText(out, body.language, tText::kLeftover, tPlaceholder::kCount,
-                             visit.taken);
+                             integerText(visit.taken).view());
             out += '\n';
             continue;
         }
@@ -169,15 +150,15 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
         const std::size_t valuesBegin = out.size();
         if (visit.kind == tVisitKind::kUnknownDataType) {
             out += ' ';
-            appendSignedNumberText(out, body.language, tText::kUnknownDataType,
-                                   visit.element.dataType);
+            appendNumberText(out, body.language, tText::kUnknownDataType, tPlaceholder::kId,
+                             integerText(visit.element.dataType).view());
         } else {
             appendValues(out, body.language, visit);
         }
         if (visit.kind == tVisitKind::kShortElement) {
             out += ' ';
             appendNumberText(out, body.language, tText::kMissing, tPlaceholder::kCount,
-                             visit.wanted - visit.taken);
+                             integerText(visit.wanted - visit.taken).view());
         }
         body.endPart();
         if (tPartRanges* ranges = body.ranges) {
