@@ -4,7 +4,6 @@
 
 #include "_utilities.h"
 #include "braxen/integerFormatting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 
