@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "keel/keelMemory.h"
@@ -63,6 +64,50 @@ TEST_F(KeelAllocatorTest, FailedCallsCountAsCallsButNotAsLiveAllocations) {
     EXPECT_EQ(keelLiveAllocations(), allocations);
 }
 
+// Every thread counts: a block obtained on one thread and released on another, threads that
+// have ended, and many threads at once; a plan armed on one thread fails another's call.
+TEST_F(KeelAllocatorTest, CountsAndPlansHoldAcrossThreads) {
+    const std::size_t allocations = keelLiveAllocations();
+    const std::size_t bytes = keelLiveBytes();
+    const std::uint64_t calls = keelAllocationCalls();
+    void* block = nullptr;
+    std::thread([&] { block = _memNewUsingCRT(48, 0, nullptr); }).join();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(keelLiveAllocations(), allocations + 1);
+    EXPECT_EQ(keelLiveBytes(), bytes + 48);
+    std::thread([&] { _memDelete(block); }).join();
+    EXPECT_EQ(keelLiveAllocations(), allocations);
+    EXPECT_EQ(keelLiveBytes(), bytes);
+    EXPECT_EQ(keelAllocationCalls(), calls + 1);
+
+    constexpr int kThreads = 4;
+    constexpr int kPairs = 1000;
+    std::vector<void*> kept(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&kept, t] {
+            for (int i = 0; i < kPairs; ++i) {
+                _memDelete(_memNewUsingCRT(16, 0, nullptr));
+            }
+            kept[static_cast<std::size_t>(t)] = _memNewUsingCRT(10, 0, nullptr);
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(keelLiveAllocations(), allocations + kThreads);
+    EXPECT_EQ(keelLiveBytes(), bytes + 10 * kThreads);
+    EXPECT_EQ(keelAllocationCalls(), calls + 1 + kThreads * (kPairs + 1));
+    for (void* k : kept) {
+        _memDelete(k);
+    }
+    EXPECT_EQ(keelLiveAllocations(), allocations);
+
+    keelFailAllocationAt(1);
+    std::thread([&] { block = _memNewUsingCRT(8, 0, nullptr); }).join();
+    EXPECT_EQ(block, nullptr);
+}
+
 TEST_F(KeelAllocatorTest, BlocksAreAlignedForAnyScalarAndHoldTheirBytes) {
     for (std::size_t size : {1u, 7u, 16u, 33u, 4096u}) {
         auto* block = static_cast<unsigned char*>(_memNewUsingCRT(size, 0, nullptr));
@@ -119,6 +164,12 @@ TEST_F(KeelAllocatorTest, FailureModes) {
         {"above a smaller size",
          [] { keelFailAllocationsAbove(7); },
          {false, false, false, false, false}},
+        {"at 2 together with a size threshold",
+         [] {
+             keelFailAllocationsAbove(8);
+             keelFailAllocationAt(2);
+         },
+         {true, false, true, true, true}},
         {"reset ends every plan",
          [] {
              keelFailAllocationAt(1);

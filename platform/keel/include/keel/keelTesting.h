@@ -20,12 +20,18 @@ KEEL_API std::size_t keelLiveAllocations();
 KEEL_API std::size_t keelLiveBytes();
 // Number of _memNewUsingCRT calls so far (successful or not).
 KEEL_API std::uint64_t keelAllocationCalls();
-// Largest keelLiveBytes() seen since the last keelResetPeakBytes().
+// Largest keelLiveBytes() seen since the last keelResetPeakBytes(). The allocator keeps the
+// peak from the first call of either on (ask it while no other thread allocates); until
+// then allocations pay nothing for it.
 KEEL_API std::size_t keelPeakBytes();
 KEEL_API void keelResetPeakBytes();
 
+// Failure plans. Allocations count towards them, across all threads, only while one is armed:
+// from the first plan to keelResetAllocationFailures().
+//
 // The n-th allocation from now (1 = the next one) fails, once; 0 arms nothing. A later call
-// replaces the earlier plan.
+// replaces the earlier plan. It combines with the two plans below, e.g. with a size threshold
+// for a refusal that a smaller request right after would not meet.
 KEEL_API void keelFailAllocationAt(std::uint64_t n);
 // The n-th allocation from now and every one after it fail.
 KEEL_API void keelFailAllocationsFrom(std::uint64_t n);
