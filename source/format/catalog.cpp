@@ -52,12 +52,7 @@ bool sameTag(std::string_view key, std::string_view tag) noexcept {
 // The word of the first table of the chain that has one.
 template <class Find>
 const std::string* firstWord(const tLanguage& language, Find&& find) noexcept {
-    for (std::size_t i = 0; i < language.tableCount(); ++i) {
-        if (const std::string* word = find(language.catalog()->languages[language.table(i)])) {
-            return word;
-        }
-    }
-    return nullptr;
+    return tLanguageAccess::first(language, find);
 }
 
 std::string_view viewOf(const std::string* word) noexcept {
@@ -125,13 +120,10 @@ std::string normalizedTag(std::string_view tag) {
 
 std::string_view textOf(const tLanguage& language, tText text) noexcept {
     const auto i = static_cast<std::size_t>(text);
-    for (std::size_t t = 0; t < language.tableCount(); ++t) {
-        const auto& word = language.catalog()->languages[language.table(t)].texts[i];
-        if (word.has_value()) {
-            return *word;
-        }
-    }
-    return kTexts[i].builtIn;
+    const std::string* word = firstWord(language, [i](const tLanguageTable& table) {
+        return table.texts[i].has_value() ? &*table.texts[i] : nullptr;
+    });
+    return word != nullptr ? std::string_view(*word) : kTexts[i].builtIn;
 }
 
 void appendNumberText(std::string& out, const tLanguage& language, tText text,

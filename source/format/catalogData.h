@@ -48,6 +48,21 @@ struct tCatalogData {
     std::vector<tLanguageTable> languages;
 };
 
+// The tables a language reads, most specific first.
+struct tLanguageAccess {
+    // What `find` answers for the first table that gives something (a pointer), else null.
+    template <class Find>
+    static auto first(const tLanguage& language, Find&& find) noexcept
+        -> decltype(find(std::declval<const tLanguageTable&>())) {
+        for (std::size_t i = 0; i < language._count; ++i) {
+            if (const auto found = find(language._catalog->languages[language._tables[i]])) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+};
+
 // The placeholders that a text's template may name.
 tPlaceholderSet placeholdersOf(tText text) noexcept;
 // The text named `name` in a catalogue's "texts" member.

@@ -20,6 +20,7 @@ namespace nBRAXENFORMAT100 {
 
 namespace nDETAIL {
 struct tCatalogData;
+struct tLanguageAccess;
 } // namespace nDETAIL
 
 // The formatter's own words, each a template (its placeholders in docs/formatting.md). A
@@ -51,8 +52,9 @@ BRAXEN_FORMAT_API std::string_view textName(tText text) noexcept;
 BRAXEN_FORMAT_API std::string_view builtInText(tText text) noexcept;
 
 // The words of one language and its fallbacks. Cheap to copy; valid while the catalogue it
-// came from lives and is not loaded again. A default-constructed one has no tables: every
-// lookup falls back to the built-in words and the numbers.
+// came from lives and is not loaded again. Lookups only read, so any number of threads may
+// format with one catalogue at once while none loads it. A default-constructed one has no tables:
+// every lookup falls back to the built-in words and the numbers.
 class BRAXEN_FORMAT_API tLanguage {
 public:
     tLanguage() noexcept = default;
@@ -74,13 +76,9 @@ public:
                                  std::int32_t value) const noexcept;
     std::int32_t appendUsageLabel(std::string& out, std::int32_t usage) const noexcept;
 
-    // The catalogue's tables this language reads, most specific first (for the formatter).
-    const nDETAIL::tCatalogData* catalog() const noexcept { return _catalog; }
-    std::size_t tableCount() const noexcept { return _count; }
-    std::size_t table(std::size_t i) const noexcept { return _tables[i]; }
-
 private:
     friend class tCatalog;
+    friend struct nDETAIL::tLanguageAccess;
     static constexpr std::size_t kMaxTables = 6;
 
     const nDETAIL::tCatalogData* _catalog = nullptr;
