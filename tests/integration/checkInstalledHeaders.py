@@ -13,7 +13,7 @@ The declarations come from clang's AST (JSON) of one unit that includes every in
 header, the exports from `nm -D --defined-only`.
 
 checkInstalledHeaders.py --clang <clang++> --nm <nm> --work <folder>
-    --library <include folder> <shared library or "-"> ... [--include <extra include folder> ...]
+    --library <include folder> <shared library or "-"> ...
 A library of "-" (a header-only folder) means: exported by any of the listed libraries.
 """
 
@@ -56,8 +56,9 @@ class Walker:
         self.used = set()  # ids referred to from inline bodies in the installed headers
         self.functionNames = {}  # qualified name -> list of (mangled name, needs export, file)
         self.seen = set()
-        self.hidden = set()
-        self.internal = set()  # ids of declarations marked hidden: internal by the header's word
+        self.lost = 0  # declarations whose file the walk could not tell
+        self.hidden = set()  # ids of declarations marked hidden: internal by the header's word
+        self.internal = set()  # those of them that would need an export otherwise
         self.definedInPattern = set()  # qualified names of members a class template defines
         self.hiddenInPattern = set()  # and of those it marks hidden
 
@@ -88,9 +89,17 @@ class Walker:
                 self.location(value.get("end"))
         return own
 
+    def follow(self, nodes):
+        """Keeps track of the file through nodes that are not looked at."""
+        for node in nodes:
+            if isinstance(node, dict):
+                self.positions(node)
+                self.follow(node.get("inner", []))
+
     def walk(self, node, scope, inTemplate, access, inBody, inClass):
         own = self.positions(node)
         if node.get("id") in self.seen:
+            self.follow(node.get("inner", []))
             return
         self.seen.add(node.get("id"))
         kind = node.get("kind")
@@ -111,8 +120,6 @@ class Walker:
         else:
             innerScope = scope
         childTemplate = inTemplate or kind in TEMPLATE_KINDS
-        # A class template's explicit instantiations sit inside the template's node; they are
-        # read as classes of their own.
         childAccess = access
         if kind in ("CXXRecordDecl", "ClassTemplateSpecializationDecl"):
             childAccess = "public" if node.get("tagUsed") in ("struct", "union") else "private"
@@ -131,6 +138,8 @@ class Walker:
                 # exported class) stands where it is declared and is read as a class there.
                 if kind != "ClassTemplateDecl":
                     self.walk(child, innerScope, False, "public", childBody, False)
+                else:
+                    self.follow([child])
                 continue
             if child.get("kind") == "VisibilityAttr":
                 self.visibility(child, node)
@@ -156,6 +165,8 @@ class Walker:
                     self.hidden.add(owner.get("id"))
 
     def declaration(self, node, kind, scope, inTemplate, access, installed, own, inClass):
+        if own is None and "loc" in node:
+            self.lost += 1
         if not installed or node.get("isImplicit"):
             return
         mangled = node.get("mangledName")
@@ -173,6 +184,9 @@ class Walker:
         if kind == "FunctionDecl" and node.get("storageClass") == "static" and not inClass:
             defined = True
         if inTemplate:
+            # Templates aside: a macro may call their members, which instantiate in the consumer.
+            if kind in FUNCTION_KINDS:
+                self.functionNames.setdefault(qualified, []).append((None, False, own))
             if defined:
                 self.definedInPattern.add(qualified)
             if node.get("id") in self.hidden:
@@ -198,15 +212,22 @@ class Walker:
         else:
             self.declarations.append(entry)
 
-    classes = set()
-
 
 def classNames(node, names):
+    """The names of the classes in a tree: a macro that names one before "(" builds a value."""
     if node.get("kind") in ("CXXRecordDecl", "ClassTemplateSpecializationDecl") and node.get("name"):
         names.add(node["name"])
     for child in node.get("inner", []):
         if isinstance(child, dict):
             classNames(child, names)
+
+
+def run(command):
+    """The output of a tool; its errors end the check."""
+    done = subprocess.run(command, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{os.path.basename(command[0])} failed:\n{done.stderr}")
+    return done.stdout
 
 
 def dumps(text):
@@ -222,8 +243,7 @@ def dumps(text):
 
 
 def exportedNames(nm, library):
-    out = subprocess.run([nm, "-D", "--defined-only", library], check=True, capture_output=True,
-                         text=True).stdout
+    out = run([nm, "-D", "--defined-only", library])
     names = set()
     for line in out.splitlines():
         parts = line.split()
@@ -234,8 +254,7 @@ def exportedNames(nm, library):
 
 def macroDefinitions(clang, flags, unit, roots, installed):
     """The macros the installed headers define: name -> (parameters, replacement, file)."""
-    out = subprocess.run([clang] + flags + ["-E", "-dD", unit], check=True, capture_output=True,
-                         text=True).stdout
+    out = run([clang] + flags + ["-E", "-dD", unit])
     macros = {}
     current = None
     lines = out.splitlines()
@@ -258,7 +277,6 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--library", nargs=2, action="append", required=True,
                         metavar=("INCLUDE", "LIBRARY"))
-    parser.add_argument("--include", action="append", default=[])
     args = parser.parse_args()
 
     roots = [os.path.realpath(include) for include, _ in args.library]
@@ -271,8 +289,7 @@ def main():
     unit = os.path.join(args.work, "installedHeaders.cpp")
     with open(unit, "w") as out:
         out.writelines(f'#include "{header}"\n' for header in sorted(headers))
-    flags = ["-std=c++20", "-fsyntax-only"] + [f"-I{r}" for r in roots] + [
-        f"-I{i}" for i in args.include]
+    flags = ["-std=c++20", "-fsyntax-only"] + [f"-I{r}" for r in roots]
 
     # The installed headers declare at namespace scope or in namespaces of their own; a dump
     # per namespace keeps the standard library's declarations out of it. Declarations at global
@@ -288,22 +305,19 @@ def main():
     walker = Walker(roots)
     trees = []
     for namespace in sorted(namespaces):
-        out = subprocess.run([args.clang] + flags + ["-Xclang", "-ast-dump=json", "-Xclang",
-                                                      "-ast-dump-filter", "-Xclang", namespace,
-                                                      unit],
-                             check=True, capture_output=True, text=True).stdout
+        out = run([args.clang] + flags + ["-Xclang", "-ast-dump=json", "-Xclang",
+                                           "-ast-dump-filter", "-Xclang", namespace, unit])
         trees += list(dumps(out))
     if globalHeaders:
         globalUnit = os.path.join(args.work, "globalHeaders.cpp")
         with open(globalUnit, "w") as out:
             out.writelines(f'#include "{header}"\n' for header in globalHeaders)
-        out = subprocess.run([args.clang] + flags + ["-Xclang", "-ast-dump=json", globalUnit],
-                             check=True, capture_output=True, text=True).stdout
+        out = run([args.clang] + flags + ["-Xclang", "-ast-dump=json", globalUnit])
         trees.append(json.loads(out))
+    classes = set()
     for tree in trees:
-        classNames(tree, Walker.classes)
+        classNames(tree, classes)
     for tree in trees:
-        walker.file = None
         walker.walk(tree, [], False, "public", False, False)
 
     exports = {}
@@ -318,6 +332,8 @@ def main():
         return mangled in exports.get(root, anyLibrary)
 
     failures = []
+    if walker.lost:
+        failures.append(f"the file of {walker.lost} declarations is unknown: the AST's form changed")
     used = [entry for id, entry in walker.candidates.items() if id in walker.used]
     checked = walker.declarations + used
     for mangled, qualified, header, _ in sorted(set(checked)):
@@ -333,7 +349,7 @@ def main():
         for call in re.finditer(r"((?:::)?\w+(?:::\w+)*)\s*\(", body):
             callee = call.group(1).lstrip(":")
             last = callee.split("::")[-1]
-            if (last in NOT_CALLS or last in params or last in macros or last in Walker.classes
+            if (last in NOT_CALLS or last in params or last in macros or last in classes
                     or last.startswith("__")):
                 continue
             matches = [entry for qualified, entries in walker.functionNames.items()
