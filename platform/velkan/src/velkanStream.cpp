@@ -17,18 +17,27 @@ constexpr std::uint8_t kNullMarker = 0;
 constexpr std::uint8_t kObjectMarker = 1;
 constexpr std::size_t kMaxCount = std::numeric_limits<std::uint32_t>::max();
 
+// On a little-endian machine the stream order is the memory order: one copy.
 template <class U> std::array<std::uint8_t, sizeof(U)> toLittleEndian(U value) noexcept {
     std::array<std::uint8_t, sizeof(U)> bytes{};
-    for (std::size_t i = 0; i < sizeof(U); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data(), &value, sizeof(U));
+    } else {
+        for (std::size_t i = 0; i < sizeof(U); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
     }
     return bytes;
 }
 
 template <class U> U fromLittleEndian(const std::uint8_t* bytes) noexcept {
     U value = 0;
-    for (std::size_t i = 0; i < sizeof(U); ++i) {
-        value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof(U));
+    } else {
+        for (std::size_t i = 0; i < sizeof(U); ++i) {
+            value = static_cast<U>(value | static_cast<U>(static_cast<U>(bytes[i]) << (8 * i)));
+        }
     }
     return value;
 }
