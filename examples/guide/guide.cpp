@@ -171,7 +171,8 @@ constexpr std::string_view kCatalog = R"({
 })";
 
 // The message of a status read from a stream, in the catalogue's English words. A warning
-// from formatStatus means that the description did not match its values: the text says where.
+// from formatStatus means that the description was not sound (control elements that do not
+// match the values, a failed description, a pair without a value): the text says what.
 std::string messageOf(const nDRAVIK100::tStatus2& status,
                       const nBRAXENFORMAT100::tCatalog& catalog) {
     std::string text;
