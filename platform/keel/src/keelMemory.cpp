@@ -121,7 +121,17 @@ struct tThreadEnd {
 // The thread's first count registers its block.
 [[gnu::noinline]] void countFirst(std::uint64_t calls, std::uint64_t ended, std::int64_t bytes) {
     tCounterRegistry& r = registry();
-    auto* counters = tEnded ? nullptr : new (std::nothrow) tThreadCounters;
+    tThreadCounters* counters = tEnded ? nullptr : new (std::nothrow) tThreadCounters;
+#if !defined(_WIN32)
+    // On Windows a DLL's thread_local destructors run as the thread ends under the loader's
+    // lock, and one that takes a lock of ours there hangs the thread's end (seen under wine):
+    // there the block stays on the list when its thread ends, still counted, a few words per
+    // thread that ever allocated.
+    if (counters != nullptr) {
+        static thread_local tThreadEnd end;
+        end.counters = counters;
+    }
+#endif
     std::lock_guard<std::mutex> lock(r.mutex);
     if (counters == nullptr) {
         // A release after the thread's end (in a later thread-exit or static destructor), or
@@ -134,8 +144,6 @@ struct tThreadEnd {
         r.threads->previous = counters;
     }
     r.threads = counters;
-    static thread_local tThreadEnd end;
-    end.counters = counters;
     tCounters = counters;
     addTo(*counters, calls, ended, bytes);
 }
