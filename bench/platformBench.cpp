@@ -216,7 +216,8 @@ void registerAll() {
     RegisterBenchmark("stringCopyLong/stdString", copyStrings<std::u16string>, longText);
     RegisterBenchmark("writer_n100000/braxen", writerBraxen, kValues);
     RegisterBenchmark("writer_n100000/stdVector", writerVector, kValues);
-    RegisterBenchmark("classForName/braxen", lookupBraxen);
+    // One thread alone, and four at once, as descriptions are cloned and read in parallel.
+    RegisterBenchmark("classForName/braxen", lookupBraxen)->Threads(1)->Threads(4);
 }
 
 } // namespace
