@@ -174,7 +174,6 @@ tShortText guidText(const _GUID& guid) noexcept {
 
 tShortText doubleText(double value) noexcept {
     tShortText text;
-    // to_chars writes "nan" for every NaN, "-nan" for one with the sign bit; both read back.
     const auto result = std::to_chars(text.data, text.data + sizeof text.data, value);
     text.size = static_cast<std::uint8_t>(result.ptr - text.data);
     return text;

@@ -30,8 +30,8 @@ struct tShortText {
 // bytes apart from its other six.
 BRAXEN_FORMAT_API tShortText guidText(const _GUID& guid) noexcept;
 
-// The shortest text that reads back to the same double: "12.5", "1e+300", "-0", "nan",
-// "inf", "-inf".
+// The shortest text that reads back to the same double: "12.5", "1e+300", "-0", "inf",
+// "-inf"; a NaN is "nan", or "-nan" with its sign bit set (its payload is not shown).
 BRAXEN_FORMAT_API tShortText doubleText(double value) noexcept;
 
 // Decimal text of an integer.
