@@ -41,12 +41,21 @@ void widenInto(const char* text, std::size_t length, nSTL::wstring& destination)
         // compiler widens each block in vector registers at the optimisation level the
         // library ships with.
         constexpr std::size_t kBlock = 16;
-        for (; length - i >= kBlock; i += kBlock) {
+        const auto widenBlock = [&](std::size_t at) {
             char block[kBlock];
-            std::memcpy(block, text + i, kBlock);
+            std::memcpy(block, text + at, kBlock);
             for (std::size_t j = 0; j < kBlock; ++j) {
-                out[i + j] = widen(block[j]);
+                out[at + j] = widen(block[j]);
             }
+        };
+        for (; length - i >= kBlock; i += kBlock) {
+            widenBlock(i);
+        }
+        if (i < length && length >= kBlock) {
+            // The rest as one last block that overlaps the one before: the characters
+            // written twice are the same.
+            widenBlock(length - kBlock);
+            return;
         }
         for (; i < length; ++i) {
             out[i] = widen(text[i]);
