@@ -73,6 +73,10 @@ struct tAssignCase {
     tState source, target;
     bool contentsCopied;
     bool statusTaken;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tAssignCase& row, std::ostream* out) {
+        *out << row.source.name << "_to_" << row.target.name;
+    }
 };
 
 // Contents travel from every source that is not failed; the status travels when it is not
@@ -300,6 +304,8 @@ struct tEqualityCase {
     const char* name;
     void (*buildOther)(tDescription& other);
     std::uint32_t equal;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tEqualityCase& row, std::ostream* out) { *out << row.name; }
 };
 
 const tEqualityCase kEqualityCases[] = {

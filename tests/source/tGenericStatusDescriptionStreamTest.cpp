@@ -128,6 +128,8 @@ TEST(StreamFormTest, AFailedDescriptionWritesItsVectorsAsTheyStand) {
 struct tRoundTrip {
     const char* name;
     void (*build)(tDescription& d);
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tRoundTrip& row, std::ostream* out) { *out << row.name; }
 };
 
 const tRoundTrip kRoundTrips[] = {

@@ -77,6 +77,8 @@ struct tSetterRow {
     tContent content;
     // The argument is a container whose own failure record the setter checks first.
     std::function<void(tGenericStatusDescription&)> callWithFailedArgument = nullptr;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tSetterRow& row, std::ostream* out) { *out << row.name; }
 };
 
 template <class tContainer> tContainer failed(tContainer container) {

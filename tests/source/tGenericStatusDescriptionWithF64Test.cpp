@@ -59,6 +59,8 @@ struct tF64Row {
     std::vector<_tUsageAndDataType> elements;
     std::vector<std::int32_t> i32;
     std::vector<double> f64;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tF64Row& row, std::ostream* out) { *out << row.name; }
 };
 
 const tF64Row kF64Rows[] = {
@@ -239,6 +241,10 @@ struct tAssignCase {
     tState source, target;
     bool contentsCopied;
     std::int32_t resultCode;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tAssignCase& row, std::ostream* out) {
+        *out << row.source.name << "_to_" << row.target.name;
+    }
 };
 
 // A failed source changes nothing; otherwise the doubles and the base part are copied, and the

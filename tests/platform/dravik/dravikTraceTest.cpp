@@ -124,6 +124,8 @@ struct tVersionCase {
     std::uint32_t oldest;
     std::int32_t before;
     std::int32_t after;
+    // Test lists name a row by its name, not by its bytes.
+    friend void PrintTo(const tVersionCase& row, std::ostream* out) { *out << row.name; }
 };
 
 class tDravikCompareVersion : public tDravikRecordsTest,
