@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         tGenericStatusDescriptionWithF64 withNaN;
         withNaN.setAttributeAndCorrespondingValue(1, std::numeric_limits<double>::quiet_NaN());
         writeObjectSeeds("nan", withNaN);
-        tVariantF64 nan;
+        auto nan = nBRAXEN100::tClassAccess::make<tVariantF64>();
         nan.initialize(-std::numeric_limits<double>::quiet_NaN());
         writeObjectSeeds("nan", nan);
         tConflictingAttributesStatusDescription conflictingNaN;

@@ -62,7 +62,7 @@ using tStreamClasses =
 // when there is no memory for it.
 template <class T> T* newInstance() {
     std::int32_t status = 0;
-    return nBRAXEN100::newInstanceOf<T>(T::staticGetClass(status), status);
+    return nBRAXEN100::newInstanceOf<T>(nBRAXEN100::tClassAccess::classOf<T>(status), status);
 }
 
 // Destroys an object through its class, as its owner must.
@@ -129,7 +129,8 @@ template <class T> tFinding checkBodyRoundTrip(const T& object) {
             finding = "writeExternal of the copy read back failed";
         } else if (!sameBytes(first, second)) {
             finding = "the copy read back writes other bytes";
-        } else if ((object == object) && !(object == *copy)) {
+        } else if (nBRAXEN100::tClassAccess::equal(object, object) &&
+                   !nBRAXEN100::tClassAccess::equal(object, *copy)) {
             finding = "the copy read back is not equal";
         }
     }
@@ -172,7 +173,8 @@ inline tFinding checkObjectRoundTrip(nVELKAN100::iExternalizable& object) {
             if (a == nullptr || b == nullptr) {
                 return false;
             }
-            if ((*a == *a) && !(*a == *b)) {
+            if (nBRAXEN100::tClassAccess::equal(*a, *a) &&
+                !nBRAXEN100::tClassAccess::equal(*a, *b)) {
                 finding = "the copy read back is not equal";
             }
             return true;

@@ -71,14 +71,31 @@ template <class T> T* newInstanceOf(const tClass& objectClass, std::int32_t& sta
     return instance;
 }
 
+// The library's way to the members that a registered class keeps from consumers (those it
+// does not export and that no virtual table reaches): such a class names this a friend.
+struct tClassAccess {
+    // A default-constructed object in memory from the class's allocation function (flags 0).
+    template <class T> static T* construct(std::int32_t& status) noexcept {
+        return new (0u, &status) T();
+    }
+    // A default-constructed object where the caller keeps it (the tests keep values on the
+    // stack).
+    template <class T> static T make() noexcept { return T(); }
+    template <class T> static const tClass classOf(std::int32_t& status) noexcept {
+        return T::staticGetClass(status);
+    }
+    template <class T> static std::uint32_t equal(const T& a, const T& b) noexcept {
+        return a == b;
+    }
+};
+
 // The factory of every concrete class: memory from the class's allocation function (flags 0,
 // the factory's status), a default-constructed complete object, its tObject part.
 template <class T> tObject* classFactory(std::int32_t& status) noexcept {
     if (status < 0) {
         return nullptr;
     }
-    T* object = new (0u, &status) T();
-    return object;
+    return tClassAccess::construct<T>(status);
 }
 
 // The deleter of every concrete class: the deleting destructor, which frees the memory with

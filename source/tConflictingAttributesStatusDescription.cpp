@@ -62,7 +62,7 @@ template <class T> bool valuesEqual(const iVariantData& a, const iVariantData& b
     using tValue = tVariantAttributeData<T>;
     const auto* x = static_cast<const tValue*>(a.___CPPKRLDynamicCast(&tValue::___classID));
     const auto* y = static_cast<const tValue*>(b.___CPPKRLDynamicCast(&tValue::___classID));
-    return x != nullptr && y != nullptr && (*x == *y) != 0;
+    return x != nullptr && y != nullptr && tClassAccess::equal(*x, *y) != 0;
 }
 
 bool pairsMatch(const std::pair<std::int32_t, iVariantData*>& a,
@@ -135,7 +135,7 @@ void tConflictingAttributesStatusDescription::_setValue(std::int32_t attributeID
                                                         const T& value) noexcept {
     std::int32_t local = 0;
     tVariantAttributeData<T>* created = newInstanceOf<tVariantAttributeData<T>>(
-        tVariantAttributeData<T>::staticGetClass(local), local);
+        tClassAccess::classOf<tVariantAttributeData<T>>(local), local);
     if (local >= 0) {
         // A wide string that cannot be copied would leave the value empty without a word.
         T copy(value);

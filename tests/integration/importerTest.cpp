@@ -1,7 +1,8 @@
 // The classes whose members are exported one by one, used from another module as a driver
-// component uses them: built inline on the stack (the class tables come from the library),
-// derived from (the derived class's tables point into the library's virtual thunks), found
-// by type information across the module boundary and streamed through the virtual tables.
+// component uses them: descriptions built inline on the stack and values made by their class
+// (the class tables come from the library), derived from (the derived class's tables point
+// into the library's virtual thunks), found by type information across the module boundary
+// and streamed through the virtual tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -83,19 +84,37 @@ TEST(ImporterTest, DeviceGuidDescriptionOnTheStack) {
     EXPECT_EQ(status, 0);
 }
 
-// The value's inline constructor sets the library's virtual table and VTT.
-TEST(ImporterTest, ValueBuiltInlineAnswersThroughTheLibrarysTables) {
-    tVariantAttributeData<std::int32_t> value;
+// A value is made by its class, found by its registered name, as a component gets one: the
+// library's factory builds it with the library's virtual table and VTT.
+TEST(ImporterTest, ValueMadeByItsClassAnswersThroughTheLibrarysTables) {
+    using tI32Value = tVariantAttributeData<std::int32_t>;
+    std::int32_t status = 0;
+    const nVELKAN100::tClass valueClass =
+        nVELKAN100::tClass::forName("nBRAXEN100::tVariantAttributeData<i32>", status);
+    nVELKAN100::tObject* made[2] = {valueClass.newInstance(status), valueClass.newInstance(status)};
+    ASSERT_EQ(status, 0);
+    tI32Value* values[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(made[i], nullptr);
+        values[i] = static_cast<tI32Value*>(made[i]->___CPPKRLDynamicCast(&tI32Value::___classID));
+        ASSERT_NE(values[i], nullptr);
+    }
+    tI32Value& value = *values[0];
+    tI32Value& read = *values[1];
     value.initialize(-41);
-    tVariantAttributeData<std::int32_t> read;
     ASSERT_EQ(roundTrip(value, read), 0);
 
     const iVariantData& held = read;
     EXPECT_EQ(held.getDataType(), 0);
-    const auto* typed = dynamic_cast<const tVariantAttributeData<std::int32_t>*>(&held);
+    const auto* typed = dynamic_cast<const tI32Value*>(&held);
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->getValue(), -41);
     EXPECT_EQ(dynamic_cast<const tVariantAttributeData<double>*>(&held), nullptr);
+
+    for (nVELKAN100::tObject* object : made) {
+        valueClass.deleteInstance(object, status);
+    }
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

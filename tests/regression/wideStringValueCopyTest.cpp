@@ -36,7 +36,7 @@ TEST(WideStringValueCopy, ACloneWhoseTextCannotBeCopiedFailsOrIsComplete) {
             ? nullptr
             : exactly<tVariantWideString>(dynamic_cast<nVELKAN100::iExternalizable*>(clone));
     if (copy != nullptr) {
-        EXPECT_TRUE(*copy == *source)
+        EXPECT_TRUE(nBRAXEN100::tClassAccess::equal(*copy, *source))
             << "the clone answered success with " << copy->getValue().size() << " of "
             << text().size() << " units";
         destroy(copy);

@@ -91,7 +91,7 @@ template <class T> bool isFailed(const T& object) {
 }
 
 template <class T> bool equalsWhereReflexive(const T& a, const T& b) {
-    return !(a == a) || (a == b);
+    return !nBRAXEN100::tClassAccess::equal(a, a) || nBRAXEN100::tClassAccess::equal(a, b);
 }
 
 template <class T> T* asExactly(iCloneable* object) {

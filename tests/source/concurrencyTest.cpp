@@ -192,9 +192,10 @@ TYPED_TEST(ConstOperationsFromThreads, SeeWhatOneThreadSees) {
                 iCloneable* clone = shared->clone(threadStatus);
                 T* copy =
                     clone == nullptr ? nullptr : exactly<T>(dynamic_cast<iExternalizable*>(clone));
-                found.unequalClones += copy == nullptr || !(*copy == *shared);
+                found.unequalClones +=
+                    copy == nullptr || !nBRAXEN100::tClassAccess::equal(*copy, *shared);
                 destroy(copy);
-                found.unequalSelf += !(*shared == *shared);
+                found.unequalSelf += !nBRAXEN100::tClassAccess::equal(*shared, *shared);
                 found.otherDigests += digest(*shared) != expectedDigest;
                 if constexpr (std::is_base_of_v<nDRAVIK100::iStatus2Description, T>) {
                     char text[128] = {};

@@ -101,6 +101,11 @@ tClassImplementation tRogueValue::___myClassImplementation{
 
 // --- helpers --------------------------------------------------------------------------------
 
+// A value built in place, outside the registry, that the test keeps.
+template <class T> tVariantAttributeData<T> valueOnTheStack() {
+    return tClassAccess::make<tVariantAttributeData<T>>();
+}
+
 template <class T> const tVariantAttributeData<T>* valueAs(const iVariantData* value) {
     return value == nullptr
                ? nullptr
@@ -255,7 +260,7 @@ bool sharesNoValue(const tDescription& copy, const tDescription& source) {
 // Makes `value` hold `payload` under the tag `tag`, as a stream may make it whatever T's tag.
 template <class T>
 void makeTagged(tVariantAttributeData<T>& value, std::int32_t tag, const T& payload) {
-    tVariantAttributeData<T> source;
+    auto source = valueOnTheStack<T>();
     source.initialize(payload);
     tMemoryObjectWriter writer;
     std::int32_t status = 0;
@@ -302,7 +307,7 @@ TEST_F(ConflictingAttributesTest, SetAppendsOnePairPerCallWithTheTagOfItsType) {
     auto holding = [](auto expected) {
         using T = decltype(expected);
         return std::function<bool(const iVariantData&)>([expected](const iVariantData& value) {
-            tVariantAttributeData<T> wanted;
+            auto wanted = valueOnTheStack<T>();
             wanted.initialize(expected);
             return sameTyped<T>(value, wanted);
         });
@@ -399,7 +404,7 @@ TEST_F(ConflictingAttributesTest, EqualityComparesPairByPairByTag) {
     auto nullPair = fromStream(1, [](tStreamBuilder& s) { s.i32(4).u32(0); });
     auto tagged = [](std::int32_t tag) {
         return tFill([tag](tDescription& d) {
-            tVariantAttributeData<std::int32_t> value;
+            auto value = valueOnTheStack<std::int32_t>();
             makeTagged(value, tag, std::int32_t{5});
             fromStream(1, [&](tStreamBuilder& s) { s.pair(4, value); })(d);
         });
@@ -571,7 +576,7 @@ TEST_F(ConflictingAttributesTest, SelfAssignmentChangesNothing) {
 TEST_F(ConflictingAttributesTest, CopyOfANullValueIsNullAndLaterValuesAreStillCopied) {
     tDescription source;
     fromStream(3, [](tStreamBuilder& s) {
-        tVariantAttributeData<double> value;
+        auto value = valueOnTheStack<double>();
         value.initialize(2.5);
         s.i32(1).u32(0).pair(2, value).i32(3).u32(0);
     })(source);
@@ -614,9 +619,9 @@ TEST_F(ConflictingAttributesTest, ValueThatCannotBeClonedMakesTheCopyInvalid) {
         tDescription source;
         tRogueValue rogue;
         rogue.mode = c.mode;
-        tVariantAttributeData<std::int32_t> first;
+        auto first = valueOnTheStack<std::int32_t>();
         first.initialize(10);
-        tVariantAttributeData<std::int32_t> last;
+        auto last = valueOnTheStack<std::int32_t>();
         last.initialize(30);
         fromStream(3, [&](tStreamBuilder& s) { s.pair(1, first).pair(2, rogue).pair(3, last); })(
             source);
@@ -654,9 +659,9 @@ TEST_F(ConflictingAttributesTest, ValueThatCannotBeClonedMakesTheCopyInvalid) {
 // --- streams --------------------------------------------------------------------------------
 
 TEST_F(ConflictingAttributesTest, StreamIsCountPairsWithFlagsAndValuesThenTheInternalStatus) {
-    tVariantAttributeData<std::int32_t> value;
+    auto value = valueOnTheStack<std::int32_t>();
     value.initialize(-3);
-    tVariantAttributeData<nSTL::wstring> text;
+    auto text = valueOnTheStack<nSTL::wstring>();
     text.initialize(wide(u"eight"));
     const tStatus2 warning = statusWith(11);
     tDescription description;
@@ -709,14 +714,14 @@ TEST_F(ConflictingAttributesTest, RoundTripOfEveryContentKind) {
         {"null values between values",
          fromStream(4,
                     [](tStreamBuilder& s) {
-                        tVariantAttributeData<std::uint64_t> value;
+                        auto value = valueOnTheStack<std::uint64_t>();
                         value.initialize(42);
                         s.i32(1).u32(0).pair(2, value).i32(3).u32(0).i32(4).u32(0);
                     }),
          0},
         {"value with a tag outside 0 to 4",
          [](tDescription& d) {
-             tVariantAttributeData<nSTL::wstring> value;
+             auto value = valueOnTheStack<nSTL::wstring>();
              makeTagged(value, 9, wide(u"tagged nine"));
              fromStream(1, [&](tStreamBuilder& s) { s.pair(1, value); })(d);
          },
@@ -754,7 +759,7 @@ TEST_F(ConflictingAttributesTest, RoundTripOfEveryContentKind) {
 }
 
 TEST_F(ConflictingAttributesTest, FlagTwoLeavesANullValueAndTheNextItemIsTheNextID) {
-    tVariantAttributeData<std::int32_t> value;
+    auto value = valueOnTheStack<std::int32_t>();
     value.initialize(20);
     const tBytes bytes =
         tStreamBuilder().u32(3).i32(1).u32(2).pair(2, value).i32(3).u32(0).successStatus().bytes();
@@ -774,10 +779,10 @@ TEST_F(ConflictingAttributesTest, FlagTwoLeavesANullValueAndTheNextItemIsTheNext
 }
 
 TEST_F(ConflictingAttributesTest, PairHoldingADescriptionInsteadOfAValue) {
-    tVariantAttributeData<std::int32_t> first;
+    auto first = valueOnTheStack<std::int32_t>();
     first.initialize(10);
     const tDeviceGUIDStatusDescription device{tGUID(_GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}})};
-    tVariantAttributeData<std::int32_t> last;
+    auto last = valueOnTheStack<std::int32_t>();
     last.initialize(30);
     const tBytes upToTheDescription =
         tStreamBuilder().u32(3).pair(1, first).pair(2, device).bytes();

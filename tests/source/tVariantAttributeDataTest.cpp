@@ -32,7 +32,7 @@ template <class T> struct tOwned {
     tValue<T>* value = nullptr;
     tOwned() {
         std::int32_t status = 0;
-        value = newInstanceOf<tValue<T>>(tValue<T>::staticGetClass(status), status);
+        value = newInstanceOf<tValue<T>>(tClassAccess::classOf<tValue<T>>(status), status);
         EXPECT_EQ(status, 0);
     }
     explicit tOwned(tValue<T>* adopted) : value(adopted) {}
@@ -102,7 +102,7 @@ TYPED_TEST(VariantValueTest, IsRegisteredUnderItsExactName) {
     const tClass byName = tClass::forName(tKind<T>::kName, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(byName.getRecord(), &tValue<T>::___myClassImplementation);
-    EXPECT_STREQ(tValue<T>::staticGetClass(status).getName(status), tKind<T>::kName);
+    EXPECT_STREQ(tClassAccess::classOf<tValue<T>>(status).getName(status), tKind<T>::kName);
     EXPECT_EQ(tValue<T>::___classID, static_cast<void*>(&tValue<T>::___classID));
 }
 
@@ -182,7 +182,7 @@ TYPED_TEST(VariantValueTest, CloneIsAnEqualValueOfTheSameClass) {
         tOwned<T> clone(copy);
         ASSERT_NE(clone.value, nullptr);
         EXPECT_NE(clone.value, source.value);
-        EXPECT_EQ(*clone == *source, 1u);
+        EXPECT_EQ(tClassAccess::equal(*clone, *source), 1u);
         EXPECT_EQ(clone->getDataType(), tKind<T>::kTag);
     }
     EXPECT_EQ(leaks.leakedAllocations(), 0);
@@ -245,7 +245,7 @@ TYPED_TEST(VariantValueTest, StreamFormIsTheTagThenTheValue) {
 
     tOwned<T> read;
     EXPECT_EQ(readBytes(*read, expected.get()), 0);
-    EXPECT_EQ(*read == *value, 1u);
+    EXPECT_EQ(tClassAccess::equal(*read, *value), 1u);
 }
 
 TYPED_TEST(VariantValueTest, TravelsAsAnObjectAndIsReadBackByItsClassName) {
@@ -273,7 +273,7 @@ TYPED_TEST(VariantValueTest, TravelsAsAnObjectAndIsReadBackByItsClassName) {
     EXPECT_EQ(variant->getDataType(), tKind<T>::kTag);
     tOwned<T> read(static_cast<tValue<T>*>(object->___CPPKRLDynamicCast(&tValue<T>::___classID)));
     ASSERT_NE(read.value, nullptr);
-    EXPECT_EQ(*read == *value, 1u);
+    EXPECT_EQ(tClassAccess::equal(*read, *value), 1u);
 }
 
 TYPED_TEST(VariantValueTest, StreamOperationsDoNothingOnANegativeStatus) {
@@ -317,7 +317,7 @@ template <class T> std::uint32_t equalAfterInitialize(const T& a, const T& b) {
     tOwned<T> x, y;
     x->initialize(a);
     y->initialize(b);
-    return *x == *y;
+    return tClassAccess::equal(*x, *y);
 }
 
 TEST(VariantValueEqualityTest, DoublesCompareNumerically) {
@@ -363,8 +363,8 @@ TEST(VariantValueEqualityTest, TagsMustBeEqual) {
     initialized->initialize(0);
     // A value read with another tag, and a fresh value (tag -1), hold the same number 0.
     EXPECT_EQ(readBytes(*read, tByteBuilder().i32(7).i32(0).get()), 0);
-    EXPECT_EQ(*initialized == *read, 0u);
-    EXPECT_EQ(*initialized == *fresh, 0u);
+    EXPECT_EQ(tClassAccess::equal(*initialized, *read), 0u);
+    EXPECT_EQ(tClassAccess::equal(*initialized, *fresh), 0u);
     EXPECT_EQ(equalAfterInitialize<std::uint64_t>(5, 5), 1u);
     EXPECT_EQ(equalAfterInitialize<std::uint32_t>(5, 6), 0u);
 }
@@ -376,7 +376,7 @@ TEST(VariantValueEqualityTest, NaNCloneIsNotEqualToItsSource) {
     tOwned<double> clone(source->clone(status));
     ASSERT_NE(clone.value, nullptr);
     EXPECT_TRUE(std::isnan(clone->getValue()));
-    EXPECT_EQ(*clone == *source, 0u);
+    EXPECT_EQ(tClassAccess::equal(*clone, *source), 0u);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
+#include "classMachinery.h"
 #include "descriptionTestSupport.h"
 #include "velkan/velkanObject.h"
 
@@ -60,7 +61,7 @@ using tWritten =
 TYPED_TEST_SUITE(WriteOnWarningTest, tWritten);
 
 TYPED_TEST(WriteOnWarningTest, AWarningOnEntryWritesWhatSuccessWritesAndStays) {
-    TypeParam object;
+    auto object = tClassAccess::make<TypeParam>();
     fill(object);
     std::int32_t success = 0;
     const tBytes expected = writtenBytes(object, success);

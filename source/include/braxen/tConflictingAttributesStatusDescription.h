@@ -89,10 +89,10 @@ protected:
     // Raises kStatusOutOfMemory into the internal status when the list's failure record is
     // set (it stays set once an allocation of the list failed).
     BRAXEN_MEMBER_API void _checkInternalSTLStatus() noexcept;
-    // The copy step of the copy constructor, the assignment and clone.
-    BRAXEN_HIDDEN void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
 
 private:
+    // The copy step of the copy constructor, the assignment and clone.
+    BRAXEN_HIDDEN void _copy(const tConflictingAttributesStatusDescription& source) noexcept;
     template <class T>
     BRAXEN_HIDDEN void _setValue(std::int32_t attributeID, const T& value) noexcept;
     // Stores a pair, first making room for `room` pairs in all; when the list cannot grow,

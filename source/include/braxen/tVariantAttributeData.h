@@ -8,6 +8,11 @@
 // registration records are built in classRegistration.cpp. Exported: initialize, the stream
 // operations, the casts and the identity members ___classID and ___myClassImplementation. Values
 // are allocated from KEEL's allocator through iVariantData's allocation functions.
+//
+// A value is made by its class (tClass::forName with its registered name, then newInstance)
+// and destroyed by it; the library's other members stay private to its own users. The public
+// members that are not exported are virtual: with no complete object outside the library, a
+// call of one goes through the virtual table and so links.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +28,9 @@ namespace nBRAXEN100 {
 
 template <class T> class BRAXEN_CLASS_API tVariantAttributeData : public virtual iVariantData {
 public:
-    // Tag -1; a scalar value is 0, a wide string empty.
-    BRAXEN_HIDDEN tVariantAttributeData() noexcept = default;
     // Values are copied with operator=, initialize or clone.
     tVariantAttributeData(const tVariantAttributeData&) = delete;
+    // Run by the class's deleter, through the table.
     BRAXEN_HIDDEN ~tVariantAttributeData() override = default;
 
     // Copies the value and the tag, then the tObject part with tObject's own assignment.
@@ -38,10 +42,6 @@ public:
 
     // Stores the value, then sets the tag of T (0 i32, 1 u32, 2 u64, 3 f64, 4 wide string).
     BRAXEN_MEMBER_API void initialize(T value);
-
-    // 1 when the tags are equal and the values are: integers and wide strings exactly,
-    // doubles numerically (a NaN equals nothing, 0.0 equals -0.0).
-    BRAXEN_HIDDEN std::uint32_t operator==(const tVariantAttributeData& other) const;
 
     // A new value of this class holding the same tag and value, or null (kStatusWrongClass
     // when the registry's instance is missing or of another class).
@@ -55,7 +55,6 @@ public:
 
     BRAXEN_MEMBER_API static void* ___classID;
     BRAXEN_MEMBER_API static nVELKAN100::tClassImplementation ___myClassImplementation;
-    BRAXEN_HIDDEN static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
     BRAXEN_HIDDEN const nVELKAN100::tClass getClass(std::int32_t& status) const override;
     BRAXEN_MEMBER_API void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
     BRAXEN_MEMBER_API const void*
@@ -71,6 +70,20 @@ protected:
                                                        nVELKAN100::tClassIdentity id);
 
 private:
+    // The library reaches these through its class machinery: the factory of the registration
+    // record makes values, the conflicting-attributes description takes their class and
+    // compares them.
+    friend struct tClassAccess;
+
+    // Tag -1; a scalar value is 0, a wide string empty.
+    BRAXEN_HIDDEN tVariantAttributeData() noexcept = default;
+
+    // 1 when the tags are equal and the values are: integers and wide strings exactly,
+    // doubles numerically (a NaN equals nothing, 0.0 equals -0.0).
+    BRAXEN_HIDDEN std::uint32_t operator==(const tVariantAttributeData& other) const;
+
+    BRAXEN_HIDDEN static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
+
     std::int32_t _dataType = -1;
     T _value{};
 };
