@@ -4,10 +4,14 @@
 Every function and variable that an installed header declares without defining it (inline,
 constexpr, defaulted, deleted or with a body) and that a consumer can name (public or
 protected members, namespace-scope declarations, private members used by an inline body)
-must be exported by the shared library of its header's folder. Class templates are read
-through their explicit instantiations; other templates are defined in the headers or not at
-all. Every macro that an installed header defines may call only what the headers declare and
-the libraries export.
+must be exported by the shared library of its header's folder. One kind of member needs no
+export: a virtual one marked hidden, of a class that a consumer cannot construct (no public or
+protected constructor that is not deleted, none implicit). With no complete object of the
+class outside the library, a call goes through the virtual table, which the library fills;
+where the consumer can build one, the compiler calls the member directly and the link fails.
+Class templates are read through their explicit instantiations; other templates are defined
+in the headers or not at all. Every macro that an installed header defines may call only what
+the headers declare and the libraries export.
 
 The declarations come from clang's AST (JSON) of one unit that includes every installed
 header, the exports from `nm -D --defined-only`.
@@ -28,6 +32,7 @@ import sys
 # before, so the walk below keeps the last file it has seen, in the order of the output.
 LOCATION_KEYS = ("loc", "range")
 
+RECORD_KINDS = {"CXXRecordDecl", "ClassTemplateSpecializationDecl"}
 FUNCTION_KINDS = {
     "FunctionDecl",
     "CXXMethodDecl",
@@ -51,14 +56,13 @@ class Walker:
     def __init__(self, roots):
         self.roots = roots
         self.file = None
-        self.declarations = []  # (mangled name, qualified name, file, kind)
-        self.candidates = {}  # private declarations by id, checked when an inline body uses them
+        self.declarations = []  # declared, not defined, needing an export unless unreachable
         self.used = set()  # ids referred to from inline bodies in the installed headers
         self.functionNames = {}  # qualified name -> list of (mangled name, needs export, file)
         self.seen = set()
         self.lost = 0  # declarations whose file the walk could not tell
         self.hidden = set()  # ids of declarations marked hidden: internal by the header's word
-        self.internal = set()  # those of them that would need an export otherwise
+        self.constructible = {}  # record id -> whether a consumer can construct the class
         self.definedInPattern = set()  # qualified names of members a class template defines
         self.hiddenInPattern = set()  # and of those it marks hidden
 
@@ -96,7 +100,7 @@ class Walker:
                 self.positions(node)
                 self.follow(node.get("inner", []))
 
-    def walk(self, node, scope, inTemplate, access, inBody, inClass):
+    def walk(self, node, scope, inTemplate, access, inBody, inClass, record):
         own = self.positions(node)
         if node.get("id") in self.seen:
             self.follow(node.get("inner", []))
@@ -115,17 +119,19 @@ class Walker:
                     self.used.add(ref)
 
         children = node.get("inner", [])
-        if kind in ("NamespaceDecl", "CXXRecordDecl", "ClassTemplateSpecializationDecl"):
+        if kind == "NamespaceDecl" or kind in RECORD_KINDS:
             innerScope = scope + [name] if name else scope + ["(anonymous)"]
         else:
             innerScope = scope
         childTemplate = inTemplate or kind in TEMPLATE_KINDS
         childAccess = access
-        if kind in ("CXXRecordDecl", "ClassTemplateSpecializationDecl"):
+        childRecord = record
+        if kind in RECORD_KINDS:
             childAccess = "public" if node.get("tagUsed") in ("struct", "union") else "private"
+            childRecord = node.get("id")
         childBody = inBody or (kind in FUNCTION_KINDS)
-        childClass = kind in ("CXXRecordDecl", "ClassTemplateSpecializationDecl") or (
-            inClass and kind not in FUNCTION_KINDS)
+        childClass = kind in RECORD_KINDS or (inClass and kind not in FUNCTION_KINDS)
+        constructors = []  # the access of each constructor of a record, "deleted" if deleted
         for child in children:
             if not isinstance(child, dict):
                 continue
@@ -137,17 +143,32 @@ class Walker:
                 # The template's own list holds its implicit instantiations; an explicit one (an
                 # exported class) stands where it is declared and is read as a class there.
                 if kind != "ClassTemplateDecl":
-                    self.walk(child, innerScope, False, "public", childBody, False)
+                    self.walk(child, innerScope, False, "public", childBody, False, None)
                 else:
                     self.follow([child])
                 continue
             if child.get("kind") == "VisibilityAttr":
                 self.visibility(child, node)
                 continue
-            self.walk(child, innerScope, childTemplate, childAccess, childBody, childClass)
+            if kind in RECORD_KINDS and child.get("kind") == "CXXConstructorDecl":
+                # An implicit constructor is public.
+                constructors.append(
+                    "deleted" if child.get("explicitlyDeleted") else
+                    "public" if child.get("isImplicit") else childAccess)
+            self.walk(child, innerScope, childTemplate, childAccess, childBody, childClass,
+                      childRecord)
 
+        if kind in RECORD_KINDS and "definitionData" in node:
+            # Without a declared constructor, or a declared copy constructor, the class has an
+            # implicit public one.
+            data = node["definitionData"]
+            self.constructible[node.get("id")] = (
+                not data.get("hasUserDeclaredConstructor")
+                or not data.get("copyCtor", {}).get("userDeclared")
+                or any(a in ("public", "protected") for a in constructors))
         if kind in FUNCTION_KINDS or (kind == "VarDecl" and not inBody):
-            self.declaration(node, kind, scope, inTemplate, access, installed, own, inClass)
+            self.declaration(node, kind, scope, inTemplate, access, installed, own, inClass,
+                             record)
 
     def visibility(self, attribute, owner):
         """Notes an owner marked hidden: the attribute's spelling reads visibility("hidden")."""
@@ -164,7 +185,7 @@ class Walker:
                 if source.read(20) == b'visibility("hidden")':
                     self.hidden.add(owner.get("id"))
 
-    def declaration(self, node, kind, scope, inTemplate, access, installed, own, inClass):
+    def declaration(self, node, kind, scope, inTemplate, access, installed, own, inClass, record):
         if own is None and "loc" in node:
             self.lost += 1
         if not installed or node.get("isImplicit"):
@@ -204,13 +225,13 @@ class Walker:
             self.functionNames.setdefault(qualified, []).append((mangled, needsExport, own))
         if not needsExport:
             return
-        entry = (mangled, qualified, own, kind)
-        if node.get("id") in self.hidden:
-            self.internal.add(entry)
-        elif access == "private":
-            self.candidates[node.get("id")] = entry
-        else:
-            self.declarations.append(entry)
+        virtual = kind in FUNCTION_KINDS and kind != "CXXConstructorDecl" and (
+            node.get("virtual") or any(isinstance(c, dict) and c.get("kind") in (
+                "OverrideAttr", "FinalAttr") for c in node.get("inner", [])))
+        self.declarations.append({
+            "id": node.get("id"), "mangled": mangled, "qualified": qualified, "header": own,
+            "access": access, "virtual": bool(virtual), "hidden": node.get("id") in self.hidden,
+            "record": record})
 
 
 def classNames(node, names):
@@ -318,7 +339,7 @@ def main():
     for tree in trees:
         classNames(tree, classes)
     for tree in trees:
-        walker.walk(tree, [], False, "public", False, False)
+        walker.walk(tree, [], False, "public", False, False, None)
 
     exports = {}
     anyLibrary = set()
@@ -334,12 +355,30 @@ def main():
     failures = []
     if walker.lost:
         failures.append(f"the file of {walker.lost} declarations is unknown: the AST's form changed")
-    used = [entry for id, entry in walker.candidates.items() if id in walker.used]
-    checked = walker.declarations + used
-    for mangled, qualified, header, _ in sorted(set(checked)):
-        if not exportedFrom(mangled, header):
-            failures.append(f"{os.path.relpath(header, os.path.dirname(os.path.dirname(header)))}: "
-                            f"{qualified} ({mangled}) is declared but not exported")
+    # Each set holds mangled names: a declaration may be met more than once.
+    exported = set()
+    unused = set()  # private and used by no inline body: a consumer cannot name them
+    throughTables = set()  # the virtual members reached through the tables
+    unexported = {}
+    for entry in walker.declarations:
+        if exportedFrom(entry["mangled"], entry["header"]):
+            exported.add(entry["mangled"])
+        elif entry["access"] == "private" and entry["id"] not in walker.used:
+            unused.add(entry["mangled"])
+        elif (entry["virtual"] and entry["hidden"]
+              and not walker.constructible.get(entry["record"], True)):
+            throughTables.add(entry["mangled"])
+        else:
+            unexported[entry["mangled"]] = entry
+    unused -= set(unexported)
+    throughTables -= set(unexported)
+    tableNames = sorted({e["qualified"] for e in walker.declarations
+                         if e["mangled"] in throughTables})
+    for entry in sorted(unexported.values(),
+                        key=lambda e: (e["header"], e["qualified"], e["mangled"])):
+        header = entry["header"]
+        failures.append(f"{os.path.relpath(header, os.path.dirname(os.path.dirname(header)))}: "
+                        f"{entry['qualified']} ({entry['mangled']}) is declared but not exported")
 
     def installed(path):
         return path is not None and walker.installed(path)
@@ -361,9 +400,13 @@ def main():
                          for mangled, needsExport, where in matches):
                 failures.append(f"macro {name}: calls {callee}, which is not exported")
 
-    print(f"{len(headers)} installed headers, {len(checked)} declarations to be exported, "
-          f"{len(walker.internal)} marked hidden (internal by the header's word), "
+    print(f"{len(headers)} installed headers: {len(exported)} declarations exported, "
+          f"{len(throughTables)} reached through the virtual tables only, {len(unused)} private "
+          f"ones no inline body uses, {len(unexported)} callable but not exported; "
           f"{len(macros)} macros")
+    if tableNames:
+        print("hidden virtual members of classes a consumer cannot construct: "
+              + ", ".join(tableNames))
     if failures:
         print("\n".join(failures))
         return 1
