@@ -24,7 +24,7 @@ using nVELKAN100::tMemoryObjectReader;
 using nVELKAN100::tMemoryObjectWriter;
 
 // Longer than any string's inline buffer, so copying it allocates.
-constexpr const char* kLongFile = "/work/platform/drivers/measurement/source/someComponent.cpp";
+constexpr const char* kLongFile = "/opt/platform/drivers/measurement/source/someComponent.cpp";
 
 // What a status holds, for comparing a status before and after an operation.
 struct tContents {
