@@ -1,6 +1,5 @@
 // The stand-ins and containers beside their peers, in one run: a KEEL allocate / free pair
-// against malloc / free; clone of a description of 10^5 values against copying the same
-// content in six std::vectors; the containers' copy and growth against std::vector and
+// against malloc / free; the containers' copy and growth against std::vector and
 // std::u16string; the memory writer against appending the same bytes to a std::vector; and
 // the class registry's lookup by name. Each case is named <case>/braxen beside <case>/<peer>
 // for bench/medianRatios.py.
@@ -14,15 +13,11 @@
 
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
-#include "braxen/tGenericStatusDescription.h"
 #include "keel/keelMemory.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 
 namespace {
-
-using namespace nBRAXEN100;
-using nVELKAN100::tGUID;
 
 // --- allocator -------------------------------------------------------------------------------
 
@@ -39,79 +34,6 @@ void allocMalloc(benchmark::State& state, std::size_t size) {
         void* block = std::malloc(size);
         benchmark::DoNotOptimize(block);
         std::free(block);
-    }
-}
-
-// --- clone of a description ------------------------------------------------------------------
-
-constexpr auto kU = static_cast<tUsageType>(1000);
-const char16_t* const kShortText = u"ch0:7";
-
-// n values of five kinds in turn, one setter call each.
-void buildMixed(tGenericStatusDescription& d, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        switch (i % 5) {
-        case 0:
-            d.set(kU, static_cast<std::int32_t>(i));
-            break;
-        case 1:
-            d.set(kU, static_cast<std::uint32_t>(i));
-            break;
-        case 2:
-            d.set(kU, static_cast<std::uint64_t>(i) << 20);
-            break;
-        case 3: {
-            _GUID g{};
-            g.Data1 = static_cast<std::uint32_t>(i);
-            d.set(kU, tGUID(g));
-            break;
-        }
-        default:
-            d.set(kU, nSTL::wstring(kShortText));
-            break;
-        }
-    }
-}
-
-struct tSixVectors {
-    std::vector<_tUsageAndDataType> elements;
-    std::vector<std::int32_t> i32;
-    std::vector<std::uint32_t> u32;
-    std::vector<std::uint64_t> u64;
-    std::vector<tGUID> guids;
-    std::vector<std::u16string> strings;
-};
-
-void cloneBraxen(benchmark::State& state, std::size_t n) {
-    tGenericStatusDescription d;
-    buildMixed(d, n);
-    for (auto _ : state) {
-        std::int32_t status = 0;
-        nVELKAN100::iCloneable* copy = d.clone(status);
-        benchmark::DoNotOptimize(copy);
-        nVELKAN100::tObject& object =
-            dynamic_cast<tGenericStatusDescription*>(copy)->___ORBGetTObject();
-        object.getClass(status).deleteInstance(&object, status);
-    }
-}
-
-void cloneSixVectors(benchmark::State& state, std::size_t n) {
-    tGenericStatusDescription d;
-    buildMixed(d, n);
-    tSixVectors source;
-    source.elements.assign(d.getUsageAndDataTypeVector().begin(),
-                           d.getUsageAndDataTypeVector().end());
-    source.i32.assign(d.getI32Vector().begin(), d.getI32Vector().end());
-    source.u32.assign(d.getU32Vector().begin(), d.getU32Vector().end());
-    source.u64.assign(d.getU64Vector().begin(), d.getU64Vector().end());
-    source.guids.assign(d.getGUIDVector().begin(), d.getGUIDVector().end());
-    for (const nSTL::wstring& text : d.getWideStringVector()) {
-        source.strings.emplace_back(text.view());
-    }
-    for (auto _ : state) {
-        tSixVectors copy = source;
-        benchmark::DoNotOptimize(copy.i32.data());
-        benchmark::DoNotOptimize(copy.strings.data());
     }
 }
 
@@ -199,8 +121,6 @@ void registerAll() {
         RegisterBenchmark((name + "malloc").c_str(), allocMalloc, size);
     }
     constexpr std::size_t kValues = 100000;
-    RegisterBenchmark("clone_n100000/braxen", cloneBraxen, kValues);
-    RegisterBenchmark("clone_n100000/sixVectors", cloneSixVectors, kValues);
     RegisterBenchmark("vectorCopy_n100000/braxen", copyVector<nSTL::vector<std::uint64_t>>,
                       kValues);
     RegisterBenchmark("vectorCopy_n100000/stdVector", copyVector<std::vector<std::uint64_t>>,
@@ -209,8 +129,9 @@ void registerAll() {
                       kValues);
     RegisterBenchmark("vectorGrowth_n100000/stdVector", growVector<std::vector<std::uint64_t>>,
                       kValues);
-    RegisterBenchmark("stringCopyShort/braxen", copyStrings<nSTL::wstring>, kShortText);
-    RegisterBenchmark("stringCopyShort/stdString", copyStrings<std::u16string>, kShortText);
+    const char16_t* const shortText = u"ch0:7";
+    RegisterBenchmark("stringCopyShort/braxen", copyStrings<nSTL::wstring>, shortText);
+    RegisterBenchmark("stringCopyShort/stdString", copyStrings<std::u16string>, shortText);
     const char16_t* const longText = u"a channel name long enough to need the heap";
     RegisterBenchmark("stringCopyLong/braxen", copyStrings<nSTL::wstring>, longText);
     RegisterBenchmark("stringCopyLong/stdString", copyStrings<std::u16string>, longText);
