@@ -20,6 +20,7 @@
 
 #include "benchPeers.h"
 
+#include "benchSupport.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
@@ -441,11 +442,5 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }

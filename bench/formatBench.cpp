@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "benchSupport.h"
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatter.h"
 #include "braxen/stl/string.h"
@@ -300,11 +301,5 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((name + "/braxen-fresh").c_str(), formatBraxenFresh, c);
         benchmark::RegisterBenchmark((name + "/snprintf").c_str(), formatSnprintf, c);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }

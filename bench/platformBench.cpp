@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchSupport.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "keel/keelMemory.h"
@@ -145,11 +146,5 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }

@@ -34,6 +34,7 @@
 
 #include "absl/status/status.h"
 #include "absl/strings/cord.h"
+#include "benchSupport.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
@@ -740,11 +741,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }

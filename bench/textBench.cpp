@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "benchSupport.h"
 #include "braxen/integerFormatting.h"
 #include "braxen/stringUtilities.h"
 #include "braxen/tokenizer.h"
@@ -26,7 +27,7 @@ namespace {
 
 using namespace nBRAXEN100;
 
-constexpr std::size_t kValueCount = 1024; // a power of two, cycled through by index
+constexpr std::size_t kValueCount = benchSupport::kDoubleCount;
 
 // Values whose bit length is uniform over the type's width, so every digit count occurs.
 template <class T> std::vector<T> spreadValues() {
@@ -65,28 +66,8 @@ template <class T> void itoaToChars(benchmark::State& state, std::uint32_t radix
     }
 }
 
-// Doubles of everyday magnitudes (1e-10 to 1e10) and doubles from random bit patterns.
-std::vector<double> everydayDoubles() {
-    std::mt19937_64 random(12);
-    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-    std::vector<double> values(kValueCount);
-    for (double& value : values) {
-        const int exponent = static_cast<int>(random() % 21) - 10;
-        value = (random() & 1 ? -1.0 : 1.0) * mantissa(random) * std::pow(10.0, exponent);
-    }
-    return values;
-}
-
-std::vector<double> randomBitDoubles() {
-    std::mt19937_64 random(13);
-    std::vector<double> values(kValueCount);
-    for (double& value : values) {
-        do {
-            value = std::bit_cast<double>(random());
-        } while (!std::isfinite(value));
-    }
-    return values;
-}
+using benchSupport::everydayDoubles;
+using benchSupport::randomBitDoubles;
 
 void convertDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
     const std::vector<double> values = make();
@@ -239,11 +220,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }

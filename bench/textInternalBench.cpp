@@ -12,35 +12,16 @@
 #include <vector>
 
 #include "_utilities.h"
+#include "benchSupport.h"
 
 namespace {
 
 using namespace nBRAXEN100;
 
-constexpr std::size_t kValueCount = 1024; // a power of two, cycled through by index
+constexpr std::size_t kValueCount = benchSupport::kDoubleCount;
 
-// Doubles of everyday magnitudes (1e-10 to 1e10) and doubles from random bit patterns.
-std::vector<double> everydayDoubles() {
-    std::mt19937_64 random(12);
-    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
-    std::vector<double> values(kValueCount);
-    for (double& value : values) {
-        const int exponent = static_cast<int>(random() % 21) - 10;
-        value = (random() & 1 ? -1.0 : 1.0) * mantissa(random) * std::pow(10.0, exponent);
-    }
-    return values;
-}
-
-std::vector<double> randomBitDoubles() {
-    std::mt19937_64 random(13);
-    std::vector<double> values(kValueCount);
-    for (double& value : values) {
-        do {
-            value = std::bit_cast<double>(random());
-        } while (!std::isfinite(value));
-    }
-    return values;
-}
+using benchSupport::everydayDoubles;
+using benchSupport::randomBitDoubles;
 
 void formatDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
     const std::vector<double> values = make();
@@ -115,11 +96,5 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchSupport::runRegisteredBenchmarks(argc, argv);
 }
