@@ -194,21 +194,30 @@ bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_
     std::uint64_t region = ~std::uint64_t{0};
     // Bit i: byte i may start a token because of what precedes it.
     std::uint64_t opening = (whiteSpace << 1) | (carry == eCarry::between ? 1U : 0U);
+    // Closes a quoted token at its quote, byte `quote`: the scan goes on behind it unless the
+    // taker wants no more tokens or the quote is the block's last byte.
+    enum class eAfterClose : std::uint8_t { stop, blockDone, goOn };
+    const auto closeAt = [&](unsigned quote) {
+        taker.close(block + quote);
+        if (!taker.more()) {
+            return eAfterClose::stop;
+        }
+        if (quote == kBlock - 1) {
+            carry = eCarry::between;
+            return eAfterClose::blockDone;
+        }
+        region = above(quote);
+        opening |= std::uint64_t{1} << (quote + 1);
+        return eAfterClose::goOn;
+    };
     if (carry == eCarry::quoted) {
         if (quotes == 0) {
             return true;
         }
         const auto quote = static_cast<unsigned>(std::countr_zero(quotes));
-        taker.close(block + quote);
-        if (!taker.more()) {
-            return false;
+        if (const eAfterClose after = closeAt(quote); after != eAfterClose::goOn) {
+            return after == eAfterClose::blockDone;
         }
-        if (quote == kBlock - 1) {
-            carry = eCarry::between;
-            return true;
-        }
-        region = above(quote);
-        opening |= std::uint64_t{1} << (quote + 1);
     }
     for (;;) {
         const std::uint64_t starts = other & opening & region;
@@ -234,16 +243,9 @@ bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_
             return true;
         }
         const auto quote = static_cast<unsigned>(std::countr_zero(closing));
-        taker.close(block + quote);
-        if (!taker.more()) {
-            return false;
+        if (const eAfterClose after = closeAt(quote); after != eAfterClose::goOn) {
+            return after == eAfterClose::blockDone;
         }
-        if (quote == kBlock - 1) {
-            carry = eCarry::between;
-            return true;
-        }
-        region = above(quote);
-        opening |= std::uint64_t{1} << (quote + 1);
     }
 }
 
