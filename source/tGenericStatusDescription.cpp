@@ -131,7 +131,9 @@ void tGenericStatusDescription::set(tUsageType usage, const nSTL::string& value)
     _whenAccepted(value, [&] {
         nSTL::wstring wide;
         convertNarrowToWideString(value, wide, _internalStatus);
-        set(usage, wide);
+        _appendWorkingCopy(std::move(wide), [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(value));
+        });
     });
 }
 
@@ -139,7 +141,9 @@ void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<nSTL::s
     _whenAccepted(values, [&] {
         nSTL::vector<nSTL::wstring> wide;
         convertNarrowToWideStringVector(values, wide, _internalStatus);
-        set(usage, wide);
+        _appendWorkingCopy(std::move(wide), [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(values));
+        });
     });
 }
 

@@ -89,12 +89,13 @@ void tGenericStatusDescription::_setAttributeAndValues(std::int32_t attributeID,
     });
 }
 
-// The text setters' working copy: copy the text (a wide string or a vector of them), stop if
-// that failed, bring the copy to the stored form, run `beforeAppend` (the control element, for
-// the forms that append it after the copy), append the copy.
+// The text setters' working copy (a wide string or a vector of them): the wide forms pass a
+// copy of the caller's text, the narrow forms move their converted text in, so that it is not
+// copied again. Stop if the copy or conversion failed, bring the copy to the stored form, run
+// `beforeAppend` (the control element, for the forms that append it after the copy), append
+// the copy.
 template <class Text, class BeforeAppend>
-void tGenericStatusDescription::_appendWorkingCopy(const Text& text, BeforeAppend&& beforeAppend) {
-    Text copy(text);
+void tGenericStatusDescription::_appendWorkingCopy(Text copy, BeforeAppend&& beforeAppend) {
     BRAXEN_CHECK_CONTAINER(_internalStatus, copy);
     if (_internalStatus.getCode() < 0) {
         return;

@@ -185,7 +185,7 @@ private:
     inline void _setAttributeAndValues(std::int32_t attributeID, std::int32_t dataType,
                                        nSTL::vector<Value>& target, const Argument& values);
     template <class Text, class BeforeAppend>
-    inline void _appendWorkingCopy(const Text& text, BeforeAppend&& beforeAppend);
+    inline void _appendWorkingCopy(Text copy, BeforeAppend&& beforeAppend);
     template <class Value>
     static inline bool _appendPart(nSTL::vector<Value>& target, const Value& value);
     template <class Value>
