@@ -10,6 +10,7 @@
 // classRegistration.cpp, in the fixed order of start-up.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -42,6 +43,16 @@ const void* castToOwnOrAlso(const T* object, tClassIdentity id, bool& matched) n
 // while the status is not negative.
 const tClass cachedClass(const tObject& object, const tClassImplementation& record,
                          std::int32_t& status) noexcept;
+
+// The class that the registry answers for the name of `objectClass`, bound to the registry.
+// The answer for one of the library's own records is remembered after its first lookup: the
+// records enter the registry only while the module loads, so later lookups would answer the
+// same. Other records, and lookups that fail, go to the registry each time.
+const tClass registryClassOf(const tClass& objectClass, std::int32_t& status) noexcept;
+
+// Where the registry word of one of the library's own records is remembered (0 until its
+// first lookup); null for any other record.
+std::atomic<std::uintptr_t>* ownRegistryWord(const tClassImplementation* record) noexcept;
 
 // Destroys an object through its class: getClass, then the class's deleteInstance. Where
 // only an interface is held, reach the tObject part through ___ORBGetTObject first.

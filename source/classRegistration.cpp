@@ -3,6 +3,9 @@
 // destruction: nothing else in the library has dynamic static initialisation, so these
 // records exist before the module entry runs and outlive it. The kernel-side companion is
 // loaded between the records of the F64 description and of the device GUID description.
+#include <atomic>
+#include <iterator>
+
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -60,5 +63,32 @@ BRAXEN_CLASS_RECORD(tDeviceGUIDStatusDescription, "nBRAXEN100::tDeviceGUIDStatus
 
 BRAXEN_CLASS_RECORD(tGenericStatusDescription, "nBRAXEN100::tGenericStatusDescription",
                     classFactory<tGenericStatusDescription>, classDeleter);
+
+namespace {
+// The library's own records, each with the registry word remembered for it. Both are fixed
+// before any code runs: addresses and zeros, no dynamic initialisation.
+const nVELKAN100::tClassImplementation* const kOwnRecords[] = {
+    &iVariantData::___myClassImplementation,
+    &tVariantAttributeData<std::int32_t>::___myClassImplementation,
+    &tVariantAttributeData<std::uint32_t>::___myClassImplementation,
+    &tVariantAttributeData<std::uint64_t>::___myClassImplementation,
+    &tVariantAttributeData<double>::___myClassImplementation,
+    &tVariantAttributeData<nSTL::wstring>::___myClassImplementation,
+    &tConflictingAttributesStatusDescription::___myClassImplementation,
+    &tGenericStatusDescriptionWithF64::___myClassImplementation,
+    &tDeviceGUIDStatusDescription::___myClassImplementation,
+    &tGenericStatusDescription::___myClassImplementation,
+};
+std::atomic<std::uintptr_t> gOwnRegistryWords[std::size(kOwnRecords)];
+} // namespace
+
+std::atomic<std::uintptr_t>* ownRegistryWord(const tClassImplementation* record) noexcept {
+    for (std::size_t i = 0; i < std::size(kOwnRecords); ++i) {
+        if (kOwnRecords[i] == record) {
+            return &gOwnRegistryWords[i];
+        }
+    }
+    return nullptr;
+}
 
 } // namespace nBRAXEN100

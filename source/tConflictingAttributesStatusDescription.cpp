@@ -32,8 +32,7 @@ template <class T> bool copyFailed(const T& copy) noexcept {
 // entry for its class name.
 void bindToRegistry(const tObject& object, std::int32_t& status) {
     if (object.getTObjectClass(status).getRegistryWord() == 0) {
-        const char* name = object.getClass(status).getName(status);
-        object.setTObjectClass(tClass::forName(name, status), status);
+        object.setTObjectClass(registryClassOf(object.getClass(status), status), status);
     }
 }
 
