@@ -242,10 +242,6 @@ tObject& tObject::___ORBGetTObject() {
     return *this;
 }
 
-tClass& tObject::getTObjectClass(std::int32_t&) const {
-    return _class;
-}
-
 void tObject::setTObjectClass(const tClass& objectClass, std::int32_t& status) const {
     if (status < 0) {
         return;

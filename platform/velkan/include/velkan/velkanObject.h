@@ -115,8 +115,9 @@ public:
     // Assigns nothing: the cached class belongs to the object, not to its value.
     virtual tObject& operator=(const tObject&);
 
-    // The object's cached class, which its class fills when it is empty.
-    tClass& getTObjectClass(std::int32_t& status) const;
+    // The object's cached class, which its class fills when it is empty. Inline: every
+    // getClass of a registered class reads it.
+    tClass& getTObjectClass(std::int32_t&) const noexcept { return _class; }
     // Stores the cached class; does nothing on a negative status, so that a failed lookup
     // cannot empty the cache.
     void setTObjectClass(const tClass& objectClass, std::int32_t& status) const;

@@ -39,7 +39,9 @@ public:
     }
     basic_string(const C* text, size_type count) noexcept { assign(text, count); }
     basic_string(std::basic_string_view<C> text) noexcept { assign(text.data(), text.size()); }
-    basic_string(const basic_string& other) noexcept { copyFrom(other); }
+    // Built straight from the source's text; only a failed copy comes out shorter.
+    basic_string(const basic_string& other) noexcept
+        : _text(copyText(other)), _failed(_text.size() != other.size()) {}
     basic_string(basic_string&& other) noexcept
         : _text(std::move(other._text)), _failed(other._failed) {}
     ~basic_string() = default;
@@ -123,6 +125,16 @@ private:
             _text.assign(other.data(), other.size());
         } else {
             assign(other.data(), other.size());
+        }
+    }
+
+    // The source's text, or the empty text when the copy cannot get memory (the source's
+    // length is within max_size(), so no length error can arise).
+    static tImpl copyText(const basic_string& other) noexcept {
+        try {
+            return tImpl(other.data(), other.size());
+        } catch (...) {
+            return tImpl();
         }
     }
 
