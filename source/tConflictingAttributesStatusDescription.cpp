@@ -20,6 +20,10 @@ namespace {
 // pairs as it holds (at least this many), never beyond the count.
 constexpr std::size_t kReadGrowthStep = 64;
 
+// The room a description's list gets at its first pair: conflicts seldom involve more than a
+// handful of attributes, and growing from one pair by doubling would cost three allocations.
+constexpr std::size_t kFirstRoom = 4;
+
 template <class T> bool copyFailed(const T& copy) noexcept {
     if constexpr (nSTL::tHasFailureRecord<T>) {
         return copy.failed();
@@ -149,7 +153,7 @@ void tConflictingAttributesStatusDescription::_setValue(std::int32_t attributeID
     if (local < 0) {
         BRAXEN_RAISE(_internalStatus, local);
     }
-    _appendPair(attributeID, created);
+    _appendPair(attributeID, created, kFirstRoom);
 }
 
 void tConflictingAttributesStatusDescription::set(std::int32_t attributeID,
@@ -239,7 +243,7 @@ void tConflictingAttributesStatusDescription::_copy(
                 BRAXEN_RAISE(_internalStatus, local);
             }
         }
-        _appendPair(pair.first, copied);
+        _appendPair(pair.first, copied, count);
     }
     assignStatus(_internalStatus, source._internalStatus);
 }

@@ -913,11 +913,11 @@ TEST_F(ConflictingAttributesTest, SetWithoutMemory) {
     // Made before the sweep, so that only set's own allocations fail.
     const nSTL::wstring text = wide(u"a wide string that needs storage");
     const tCase cases[] = {
-        {"i32", [](tDescription& d) { d.set(3, std::int32_t{3}); }, 2},
-        {"u32", [](tDescription& d) { d.set(3, std::uint32_t{3}); }, 2},
-        {"u64", [](tDescription& d) { d.set(3, std::uint64_t{3}); }, 2},
-        {"f64", [](tDescription& d) { d.set(3, 3.0); }, 2},
-        {"wide string", [&text](tDescription& d) { d.set(3, text); }, 3},
+        {"i32", [](tDescription& d) { d.set(5, std::int32_t{5}); }, 2},
+        {"u32", [](tDescription& d) { d.set(5, std::uint32_t{5}); }, 2},
+        {"u64", [](tDescription& d) { d.set(5, std::uint64_t{5}); }, 2},
+        {"f64", [](tDescription& d) { d.set(5, 5.0); }, 2},
+        {"wide string", [&text](tDescription& d) { d.set(5, text); }, 3},
     };
     for (const tCase& c : cases) {
         std::uint32_t nullValue = 0;
@@ -925,25 +925,29 @@ TEST_F(ConflictingAttributesTest, SetWithoutMemory) {
         const std::uint64_t fired = keelSweepAllocationFailures([&](std::uint64_t n) {
             tKeelLeakCheck leaks;
             {
+                // Four pairs fill the room the first one reserves, so the fifth needs the
+                // list to grow.
                 tDescription description;
-                description.set(1, std::int32_t{1});
-                description.set(2, std::int32_t{2});
+                for (std::int32_t id = 1; id <= 4; ++id) {
+                    description.set(id, id);
+                }
                 const std::uint64_t before = keelInjectedFailures();
                 keelRunFailingAt(n, [&] { c.set(description); });
                 if (keelInjectedFailures() == before) {
                     return;
                 }
                 const auto& pairs = description.getAttributeData();
-                if (pairs.size() == 3 && pairs[2].second == nullptr) {
+                if (pairs.size() == 5 && pairs[4].second == nullptr) {
                     ++nullValue;
-                    EXPECT_EQ(pairs[2].first, 3);
-                } else if (pairs.size() == 2) {
+                    EXPECT_EQ(pairs[4].first, 5);
+                } else if (pairs.size() == 4) {
                     ++dropped;
                 }
-                ASSERT_GE(pairs.size(), 2u);
-                EXPECT_EQ(pairs[0].first, 1);
-                EXPECT_EQ(pairs[1].first, 2);
-                EXPECT_NE(pairs[1].second, nullptr);
+                ASSERT_GE(pairs.size(), 4u);
+                for (std::int32_t i = 0; i < 4; ++i) {
+                    EXPECT_EQ(pairs[i].first, i + 1);
+                    EXPECT_NE(pairs[i].second, nullptr);
+                }
                 EXPECT_EQ(description.isValid(), 0u) << c.what << ", allocation " << n;
                 EXPECT_EQ(internalCode(description), kStatusOutOfMemory) << c.what;
             }

@@ -12,21 +12,29 @@
 
 #include "keel/keelStatus.h"
 #include "velkan/velkanTesting.h"
+#include "velkanRegistry.h"
 
 namespace nVELKAN100 {
 
 namespace {
 
-// A word of up to 8 bytes of the name from `at`.
+// A word of the name's bytes [at, at + 8), or of all its bytes when it is shorter than 8.
 std::uint64_t wordAt(const char* name, std::size_t at, std::size_t length) noexcept {
     std::uint64_t word = 0;
-    std::memcpy(&word, name + at, length - at < 8 ? length - at : 8);
+    if (length >= 8) {
+        std::memcpy(&word, name + at, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+        }
+    }
     return word;
 }
 
 // A name's hash from its length and three of its words (the first, one from the middle and
 // the last), whose products are independent of each other: class names share their
-// namespace's prefix and often a suffix, seldom all three words and the length.
+// namespace's prefix and often a suffix, seldom all three words and the length. The words
+// are whole loads, so no byte count reaches a call.
 std::uint64_t hashName(const char* name, std::size_t length) noexcept {
     const std::size_t last = length > 8 ? length - 8 : 0;
     const std::uint64_t hash = (wordAt(name, 0, length) * 0x9E3779B97F4A7C15ULL) ^
@@ -70,9 +78,10 @@ public:
         publish(state);
     }
 
-    static const tClassImplementation* find(const char* name) noexcept {
+    // The record registered under the `length` bytes at `name`; a name with a NUL among them
+    // matches none, as no registered name holds one.
+    static const tClassImplementation* find(const char* name, std::size_t length) noexcept {
         tState& state = instance();
-        const std::size_t length = std::strlen(name);
         if (const tTable* table = state.table.load(std::memory_order_acquire)) {
             const std::uint64_t hash = hashName(name, length);
             for (std::size_t i = 0; i < table->count; ++i) {
@@ -160,11 +169,14 @@ private:
 // --- tClass ---------------------------------------------------------------------------------
 
 tClass tClass::forName(const char* name, std::int32_t& status) {
+    return classForName(name, name != nullptr ? std::strlen(name) : 0, status);
+}
+
+tClass classForName(const char* name, std::size_t length, std::int32_t& status) noexcept {
     if (status < 0) {
         return tClass();
     }
-    const tClassImplementation* record =
-        name != nullptr && *name != '\0' ? tRegistry::find(name) : nullptr;
+    const tClassImplementation* record = length != 0 ? tRegistry::find(name, length) : nullptr;
     if (record == nullptr) {
         keelMergeStatus(status, kVelkanStatusUnknownClass);
         return tClass();

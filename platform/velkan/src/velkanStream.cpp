@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "keel/keelStatus.h"
+#include "velkanRegistry.h"
 
 namespace nVELKAN100 {
 
@@ -207,8 +208,9 @@ void tMemoryObjectWriter::writeObject(const iExternalizable* object, std::int32_
     if (objectClass.isEmpty()) {
         keelMergeStatus(status, kVelkanStatusEmptyClass);
     }
-    const char* name = objectClass.getName(status);
-    const std::size_t nameLength = std::strlen(name);
+    const tClassImplementation* record = objectClass.getRecord();
+    const char* name = record != nullptr ? record->getName() : "";
+    const std::size_t nameLength = record != nullptr ? record->getNameLength() : 0;
     if (nameLength > tMemoryObjectReader::kMaxClassNameLength) {
         keelMergeStatus(status, kVelkanStatusNameTooLong);
     }
@@ -364,18 +366,13 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
         keelMergeStatus(status, kVelkanStatusNameTooLong);
         return nullptr;
     }
-    char name[kMaxClassNameLength + 1];
+    char name[kMaxClassNameLength];
     if (!take(name, nameLength, status)) {
         return nullptr;
     }
-    name[nameLength] = '\0';
-    if (std::strlen(name) != nameLength) {
-        // A NUL inside the name would make the lookup find a class of a shorter name.
-        keelMergeStatus(status, kVelkanStatusUnknownClass);
-        return nullptr;
-    }
     const std::size_t bodyLength = takeCount(1, status);
-    const tClass objectClass = tClass::forName(name, status);
+    // The lookup compares all the bytes: a NUL among them matches no registered name.
+    const tClass objectClass = classForName(name, nameLength, status);
     tObject* object = objectClass.newInstance(status);
     iExternalizable* externalizable = nullptr;
     if (status >= 0) {

@@ -196,6 +196,7 @@ TEST_F(VelkanHostile, ClassNamesAreBoundedAndMustBeKnown) {
         {"unknown", "test::tMissing", kVelkanStatusUnknownClass},
         {"a prefix of a known one", "test::tSampl", kVelkanStatusUnknownClass},
         {"empty", "", kVelkanStatusUnknownClass},
+        {"shorter than a word", "t::x", kVelkanStatusUnknownClass},
         {"a known one with a NUL inside", std::string("test::tSample\0x", 15),
          kVelkanStatusUnknownClass},
     };

@@ -6,6 +6,7 @@
 // own address. Casts by identity answer the matching part of an object, or null.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "braxen/stl/string.h"
@@ -83,6 +84,7 @@ public:
     tClassImplementation& operator=(const tClassImplementation&) = delete;
 
     const char* getName() const noexcept { return _name.c_str(); }
+    std::size_t getNameLength() const noexcept { return _name.size(); }
     tFactory getFactory() const noexcept { return _factory; }
     tDeleter getDeleter() const noexcept { return _deleter; }
     tClassIdentity getClassID() const noexcept { return _classID; }
