@@ -366,10 +366,13 @@ iExternalizable* tMemoryObjectReader::readObject(std::int32_t& status) {
         keelMergeStatus(status, kVelkanStatusNameTooLong);
         return nullptr;
     }
-    char name[kMaxClassNameLength];
-    if (!take(name, nameLength, status)) {
+    if (nameLength > remaining()) {
+        keelMergeStatus(status, kVelkanStatusEndOfStream);
         return nullptr;
     }
+    // The name is looked up where it lies in the stream, which outlives the lookup.
+    const auto* name = reinterpret_cast<const char*>(_bytes + _position);
+    _position += nameLength;
     const std::size_t bodyLength = takeCount(1, status);
     // The lookup compares all the bytes: a NUL among them matches no registered name.
     const tClass objectClass = classForName(name, nameLength, status);
