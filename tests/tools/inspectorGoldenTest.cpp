@@ -452,12 +452,18 @@ TEST(InspectorCatalog, ACatalogueThatDoesNotLoadIsAUsageErrorOfOneLine) {
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.what);
-        const std::string name = std::string("bad-") + bad.what + ".json";
+        // A file of its own in the temporary folder, so that no run leaves files behind in
+        // the folder it ran from and runs side by side do not share one.
+        const std::string name = (std::filesystem::temp_directory_path() /
+                                  ("braxen-inspect-" + std::to_string(std::random_device{}()) +
+                                   "-bad-" + bad.what + ".json"))
+                                     .string();
         {
             std::ofstream file(name, std::ios::binary | std::ios::trunc);
             file << bad.json;
         }
         const tRun run = runInspector({"--catalog", name, "no-such-stream.bin"});
+        std::filesystem::remove(name);
         EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage);
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_TRUE(run.err.starts_with("braxen-inspect: " + name + ":1:")) << run.err;
