@@ -12,6 +12,19 @@
 #include <emmintrin.h>
 #endif
 
+// On x86-64 ELF the exported itoa overloads for 32 and 64 bits are GNU indirect functions:
+// the dynamic linker asks a resolver once which variant suits the processor and binds the
+// symbol straight to it, so the choice costs nothing per call. The variant for processors
+// with AVX2, BMI1, BMI2 and LZCNT (x86-64-v3) spreads the nibbles to bytes with PDEP, turns
+// them into characters with one byte shuffle and counts digits with LZCNT. Elsewhere
+// (Windows, other processors) the baseline code is all there is.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define BRAXEN_ITOA_VARIANTS 1
+#include <cpuid.h>
+#include <immintrin.h>
+#define BRAXEN_TARGET_V3 [[gnu::target("avx2,bmi,bmi2,lzcnt")]]
+#endif
+
 namespace nBRAXEN100 {
 
 namespace {
@@ -147,7 +160,7 @@ BRAXEN_HOT_INLINE char* writeHexWord(char* out, std::uint64_t word, unsigned zer
     const unsigned count = 8 - zeros;
     // The digits from the first on, with zero bytes behind them.
     const std::uint64_t leading = word >> (8 * zeros);
-    if (count >= 4) {
+    if (count >= 4) [[likely]] {
         storeLowBytes(out, leading, 4);
         storeLowBytes(out + count - 4, word >> 32, 4);
     } else {
@@ -181,6 +194,45 @@ BRAXEN_HOT_INLINE char* writeHex(char* out, std::uint64_t value) {
     out[8] = '\0';
     return out + 8;
 }
+
+#if defined(BRAXEN_ITOA_VARIANTS)
+
+// The characters of eight nibbles, one to a byte, by a shuffle of the digit table.
+BRAXEN_TARGET_V3 BRAXEN_HOT_INLINE __m128i hexCharactersV3(__m128i nibbles) {
+    const __m128i table = _mm_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
+                                        'C', 'D', 'E', 'F');
+    return _mm_shuffle_epi8(table, nibbles);
+}
+
+// The nibbles of value one to a byte, most significant first.
+BRAXEN_TARGET_V3 BRAXEN_HOT_INLINE std::uint64_t spreadNibblesV3(std::uint32_t value) {
+    return byteSwapped(_pdep_u64(value, 0x0F0F0F0F0F0F0F0FULL));
+}
+
+BRAXEN_TARGET_V3 BRAXEN_HOT_INLINE char* writeHexV3(char* out, std::uint32_t value) {
+    const __m128i nibbles = _mm_cvtsi64_si128(static_cast<long long>(spreadNibblesV3(value)));
+    const auto word = static_cast<std::uint64_t>(_mm_cvtsi128_si64(hexCharactersV3(nibbles)));
+    return writeHexWord(out, word, static_cast<unsigned>(__builtin_clz(value | 1U)) / 4);
+}
+
+BRAXEN_TARGET_V3 BRAXEN_HOT_INLINE char* writeHexV3(char* out, std::uint64_t value) {
+    const auto high = static_cast<std::uint32_t>(value >> 32);
+    if (high == 0) {
+        return writeHexV3(out, static_cast<std::uint32_t>(value));
+    }
+    const __m128i nibbles =
+        _mm_set_epi64x(static_cast<long long>(spreadNibblesV3(static_cast<std::uint32_t>(value))),
+                       static_cast<long long>(spreadNibblesV3(high)));
+    const __m128i digits = hexCharactersV3(nibbles);
+    const auto highWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
+    const auto lowWord = static_cast<std::uint64_t>(_mm_extract_epi64(digits, 1));
+    out = writeHexWord(out, highWord, static_cast<unsigned>(__builtin_clz(high)) / 4);
+    storeLowBytes(out, lowWord, 8);
+    out[8] = '\0';
+    return out + 8;
+}
+
+#endif
 
 // Radix 2, 4, 8 or 32: one digit per `shift` bits.
 template <class T> char* writePowerOfTwo(char* out, T value, unsigned shift) {
@@ -258,14 +310,18 @@ std::uint64_t writeSign(char*& out, std::int64_t value) {
     return 0 - static_cast<std::uint64_t>(value);
 }
 
-template <class T> char* formatPlain(char* buffer, T value, std::uint32_t radix) {
-    // The frequent radices first: they need no range check.
-    if (radix == 16) {
-        return writeHex(buffer, value);
-    }
-    if (radix == 10) {
-        return writeDecimal(buffer, value);
-    }
+// Each itoa entry starts at a 64-byte boundary, and with GCC every jump target that only a
+// jump reaches too (-falign-jumps=64, source/CMakeLists.txt): how the few instructions of
+// the radix-16 and radix-10 paths fall into the processor's fetch blocks moves their cost by
+// a tenth.
+#if defined(__GNUC__)
+#define BRAXEN_ENTRY [[gnu::aligned(64)]]
+#else
+#define BRAXEN_ENTRY
+#endif
+
+// itoa for a radix other than 10 and 16.
+template <class T> BRAXEN_COLD char* itoaOtherRadix(char* buffer, T value, std::uint32_t radix) {
     if (!isValidRadix(radix)) {
         return writeEmpty(buffer);
     }
@@ -279,15 +335,146 @@ template <class T> char* formatPrefixed(char* buffer, T value, std::uint32_t rad
     return writeDigits(writePrefix(buffer, radix), value, radix);
 }
 
+// itoa. Radix 16 falls through and radix 10 lies behind one jump: a taken jump costs the
+// short hexadecimal path more than the decimal one.
+template <class T> BRAXEN_HOT_INLINE char* formatPlain(char* buffer, T value, std::uint32_t radix) {
+    if (radix == 16) [[likely]] {
+        return writeHex(buffer, value);
+    }
+    if (radix == 10) [[likely]] {
+        return writeDecimal(buffer, value);
+    }
+    return itoaOtherRadix(buffer, value, radix);
+}
+
 } // namespace
 
-char* itoa(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept {
+namespace nITOAVARIANTS {
+
+BRAXEN_ENTRY char* itoaBaseline(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept {
     return formatPlain(buffer, value, radix);
 }
 
-char* itoa(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept {
+BRAXEN_ENTRY char* itoaBaseline(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept {
     return formatPlain(buffer, value, radix);
 }
+
+#if defined(BRAXEN_ITOA_VARIANTS)
+
+BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint32_t value,
+                                           std::uint32_t radix) noexcept {
+    if (radix == 16) [[likely]] {
+        return writeHexV3(buffer, value);
+    }
+    if (radix == 10) [[likely]] {
+        return writeDecimal(buffer, value);
+    }
+    return itoaOtherRadix(buffer, value, radix);
+}
+
+BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint64_t value,
+                                           std::uint32_t radix) noexcept {
+    if (radix == 16) [[likely]] {
+        return writeHexV3(buffer, value);
+    }
+    if (radix == 10) [[likely]] {
+        return writeDecimal(buffer, value);
+    }
+    return itoaOtherRadix(buffer, value, radix);
+}
+
+// The resolvers run while the dynamic linker relocates the library, before any constructor
+// (a sanitizer's runtime's too): nothing in them may be instrumented.
+#if defined(__has_attribute) && __has_attribute(no_stack_protector)
+#define BRAXEN_RESOLVER                                                                            \
+    __attribute__((no_sanitize("address", "undefined", "thread"), no_stack_protector, noinline))
+#else
+#define BRAXEN_RESOLVER __attribute__((no_sanitize("address", "undefined", "thread"), noinline))
+#endif
+
+BRAXEN_RESOLVER bool processorRunsV3() noexcept {
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    __cpuid(0, a, b, c, d);
+    if (a < 7) {
+        return false;
+    }
+    // AMD's processors before family 19h (and Hygon's) run PDEP in microcode, slower than
+    // the whole baseline path.
+    const bool amd = b == 0x68747541U && d == 0x69746E65U && c == 0x444D4163U;
+    const bool hygon = b == 0x6F677948U && d == 0x6E65476EU && c == 0x656E6975U;
+    __cpuid(1, a, b, c, d);
+    const unsigned baseFamily = (a >> 8) & 0xFU;
+    const unsigned family = baseFamily == 0xFU ? baseFamily + ((a >> 20) & 0xFFU) : baseFamily;
+    if ((amd || hygon) && family < 0x19U) {
+        return false;
+    }
+    constexpr unsigned kOsSavesState = 1U << 27;
+    constexpr unsigned kAvx = 1U << 28;
+    if ((c & (kOsSavesState | kAvx)) != (kOsSavesState | kAvx)) {
+        return false;
+    }
+    // The system must save the vector registers' state on a task switch.
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6U) != 6U) {
+        return false;
+    }
+    __cpuid_count(7, 0, a, b, c, d);
+    constexpr unsigned kBmi1 = 1U << 3;
+    constexpr unsigned kAvx2 = 1U << 5;
+    constexpr unsigned kBmi2 = 1U << 8;
+    if ((b & (kBmi1 | kAvx2 | kBmi2)) != (kBmi1 | kAvx2 | kBmi2)) {
+        return false;
+    }
+    __cpuid(0x80000000U, a, b, c, d);
+    if (a < 0x80000001U) {
+        return false;
+    }
+    __cpuid(0x80000001U, a, b, c, d);
+    constexpr unsigned kLzcnt = 1U << 5;
+    return (c & kLzcnt) != 0;
+}
+
+#endif
+
+} // namespace nITOAVARIANTS
+
+#if defined(BRAXEN_ITOA_VARIANTS)
+
+using tItoa32 = char* (*)(char*, std::uint32_t, std::uint32_t) noexcept;
+using tItoa64 = char* (*)(char*, std::uint64_t, std::uint32_t) noexcept;
+
+extern "C" {
+BRAXEN_HIDDEN BRAXEN_RESOLVER tItoa32 braxenResolveItoa32() noexcept {
+    return nITOAVARIANTS::processorRunsV3() ? tItoa32{nITOAVARIANTS::itoaV3}
+                                            : tItoa32{nITOAVARIANTS::itoaBaseline};
+}
+BRAXEN_HIDDEN BRAXEN_RESOLVER tItoa64 braxenResolveItoa64() noexcept {
+    return nITOAVARIANTS::processorRunsV3() ? tItoa64{nITOAVARIANTS::itoaV3}
+                                            : tItoa64{nITOAVARIANTS::itoaBaseline};
+}
+}
+
+char* itoa(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept
+    __attribute__((ifunc("braxenResolveItoa32")));
+char* itoa(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept
+    __attribute__((ifunc("braxenResolveItoa64")));
+
+#else
+
+BRAXEN_ENTRY char* itoa(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept {
+    return formatPlain(buffer, value, radix);
+}
+
+BRAXEN_ENTRY char* itoa(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept {
+    return formatPlain(buffer, value, radix);
+}
+
+#endif
 
 char* itoa(char* buffer, std::int64_t value, std::uint32_t radix) noexcept {
     if (!isValidRadix(radix)) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -15,6 +16,29 @@
 #include <vector>
 
 namespace nBRAXEN100 {
+
+// The variants of the 32- and 64-bit itoa in integerFormatting.cpp. On x86-64 ELF the
+// exported functions are bound to one of them when the library is loaded, by the resolvers
+// below; the tests call each variant the processor runs directly.
+namespace nITOAVARIANTS {
+char* itoaBaseline(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept;
+char* itoaBaseline(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept;
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
+#define BRAXEN_TEST_ITOA_VARIANTS 1
+char* itoaV3(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept;
+char* itoaV3(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept;
+bool processorRunsV3() noexcept;
+#endif
+} // namespace nITOAVARIANTS
+
+using tItoa32 = char* (*)(char*, std::uint32_t, std::uint32_t) noexcept;
+using tItoa64 = char* (*)(char*, std::uint64_t, std::uint32_t) noexcept;
+
+#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+extern "C" tItoa32 braxenResolveItoa32() noexcept;
+extern "C" tItoa64 braxenResolveItoa64() noexcept;
+#endif
+
 namespace {
 
 using tValue = std::variant<std::uint32_t, std::uint64_t, std::int64_t>;
@@ -334,6 +358,119 @@ TEST(IntegerFormattingTest, LongestTextsFitTheDocumentedSizes) {
     const auto padded = std::make_unique<char[]>(41);
     EXPECT_EQ(paditoa(padded.get(), kU32Max, 40, 2), padded.get() + 40);
 }
+
+struct tVariant {
+    const char* name;
+    tItoa32 itoa32;
+    tItoa64 itoa64;
+};
+
+// The variants this processor runs; the baseline runs on every one.
+std::vector<tVariant> variantsToTest() {
+    std::vector<tVariant> variants = {
+        {"baseline", nITOAVARIANTS::itoaBaseline, nITOAVARIANTS::itoaBaseline}};
+#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+    if (nITOAVARIANTS::processorRunsV3()) {
+        variants.push_back({"x86-64-v3", nITOAVARIANTS::itoaV3, nITOAVARIANTS::itoaV3});
+    }
+#endif
+    return variants;
+}
+
+// As format: the text must end in a NUL at the returned position, with nothing behind it
+// touched.
+template <class T, class F> std::string formatWith(F function, T value, std::uint32_t radix) {
+    char buffer[80];
+    std::memset(buffer, kSentinel, sizeof buffer);
+    const char* end = function(buffer, value, radix);
+    const std::size_t length = std::strlen(buffer);
+    EXPECT_EQ(end, buffer + length) << value << " radix " << radix;
+    EXPECT_TRUE(std::all_of(buffer + length + 1, buffer + sizeof buffer,
+                            [](char c) { return c == kSentinel; }))
+        << "written behind the NUL: " << value << " radix " << radix;
+    return std::string(buffer, length);
+}
+
+// For every hexadecimal digit count: the smallest and the largest value, two with sixteen
+// different digits, and every digit at every place of the longest texts, where the digit
+// shuffle and the count of leading zeros could go wrong.
+template <class T> std::vector<T> hexValuesToCheck() {
+    constexpr unsigned kDigitCount = std::numeric_limits<T>::digits / 4;
+    std::vector<T> values;
+    for (unsigned count = 1; count <= kDigitCount; ++count) {
+        const unsigned drop = 4 * (kDigitCount - count);
+        const auto largest = static_cast<T>(std::numeric_limits<T>::max() >> drop);
+        values.push_back(count == 1 ? 0 : static_cast<T>(T{1} << (4 * (count - 1))));
+        values.push_back(largest);
+        values.push_back(static_cast<T>(0xFEDCBA9876543210ULL >> (64 - 4 * count)));
+        values.push_back(static_cast<T>(0x123456789ABCDEF1ULL >> (64 - 4 * count)));
+    }
+    const T top = T{1} << (std::numeric_limits<T>::digits - 4);
+    for (unsigned place = 0; place < kDigitCount; ++place) {
+        for (T digit = 0; digit < 16; ++digit) {
+            values.push_back(static_cast<T>(top | (digit << (4 * place))));
+        }
+    }
+    return values;
+}
+
+TEST(IntegerFormattingTest, EveryItoaVariantAgreesWithStdToChars) {
+    const std::vector<tVariant> variants = variantsToTest();
+#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+    if (variants.size() == 1) {
+        std::printf("note: this processor does not run the x86-64-v3 variant of itoa\n");
+    }
+#endif
+    for (const tVariant& variant : variants) {
+        std::mt19937_64 random(20261224);
+        for (std::uint32_t radix = 2; radix <= 36; ++radix) {
+            std::vector<std::uint32_t> values32 = valuesToCheck<std::uint32_t>(radix, random);
+            std::vector<std::uint64_t> values64 = valuesToCheck<std::uint64_t>(radix, random);
+            if (radix == 16) {
+                for (const std::uint32_t v : hexValuesToCheck<std::uint32_t>()) {
+                    values32.push_back(v);
+                }
+                for (const std::uint64_t v : hexValuesToCheck<std::uint64_t>()) {
+                    values64.push_back(v);
+                }
+            }
+            for (const std::uint32_t v : values32) {
+                ASSERT_EQ(formatWith(variant.itoa32, v, radix), referenceDigits(v, radix))
+                    << variant.name << " u32 " << v << " radix " << radix;
+            }
+            for (const std::uint64_t v : values64) {
+                ASSERT_EQ(formatWith(variant.itoa64, v, radix), referenceDigits(v, radix))
+                    << variant.name << " u64 " << v << " radix " << radix;
+            }
+        }
+        // Many random values in the two radices with fast paths of their own.
+        for (int i = 0; i < 200000; ++i) {
+            const auto bits = static_cast<unsigned>(random() % 64) + 1;
+            const std::uint64_t v = random() >> (64 - bits);
+            const auto v32 = static_cast<std::uint32_t>(v >> (bits > 32 ? bits - 32 : 0));
+            for (const std::uint32_t radix : {10U, 16U}) {
+                ASSERT_EQ(formatWith(variant.itoa64, v, radix), referenceDigits(v, radix))
+                    << variant.name << " u64 " << v << " radix " << radix;
+                ASSERT_EQ(formatWith(variant.itoa32, v32, radix), referenceDigits(v32, radix))
+                    << variant.name << " u32 " << v32 << " radix " << radix;
+            }
+        }
+        for (const std::uint32_t radix : {0U, 1U, 37U, kU32Max}) {
+            EXPECT_EQ(formatWith(variant.itoa32, kU32Max, radix), "") << variant.name;
+            EXPECT_EQ(formatWith(variant.itoa64, kU64Max, radix), "") << variant.name;
+        }
+    }
+}
+
+#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+TEST(IntegerFormattingTest, ResolversBindTheVariantTheProcessorRuns) {
+    const bool v3 = nITOAVARIANTS::processorRunsV3();
+    EXPECT_EQ(braxenResolveItoa32(),
+              v3 ? tItoa32{nITOAVARIANTS::itoaV3} : tItoa32{nITOAVARIANTS::itoaBaseline});
+    EXPECT_EQ(braxenResolveItoa64(),
+              v3 ? tItoa64{nITOAVARIANTS::itoaV3} : tItoa64{nITOAVARIANTS::itoaBaseline});
+}
+#endif
 
 } // namespace
 } // namespace nBRAXEN100
