@@ -1,10 +1,22 @@
 // KEEL's allocator over malloc/free, with live counters and failures on demand.
 //
+// Each block carries a 16-byte header: its requested size, for the byte counter, and its size
+// class. The library makes and drops many small blocks, in bursts that overflow glibc's
+// per-thread cache (seven blocks per size), and the header pushes a request of 1024 bytes past
+// the largest size that cache holds. So small blocks go through a cache of KEEL's own in front
+// of malloc: each thread keeps the blocks it releases (wherever they were obtained) in bins by
+// size class, header and request rounded up to the class size, hands them out again without a
+// lock, and frees them when a bin or the thread's byte budget is full, or when the thread
+// ends. Larger requests go straight to malloc/free. Under AddressSanitizer and ThreadSanitizer
+// every block goes straight to malloc/free, so that their checks see each use of a released
+// block.
+//
 // The counters cost an allocation a few plain stores: each thread counts in a block of its
 // own that only it writes, and a query sums the blocks. The failure plans and the peak need
 // one order of calls and one live total for the whole process; the allocator keeps them only
 // while a test has armed a plan or asked for the peak, which the fast path learns from one
-// relaxed load.
+// relaxed load. Both count requests, whether the cache or malloc served them.
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +37,65 @@
 #define KEEL_THREAD_LOCAL thread_local
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KEEL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KEEL_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
-// Each block carries its size in front, so that release can keep the byte counter.
-constexpr std::size_t kHeader = alignof(std::max_align_t) > sizeof(std::size_t)
-                                    ? alignof(std::max_align_t)
-                                    : sizeof(std::size_t);
+#if defined(KEEL_SANITIZED)
+constexpr bool kCacheBlocks = false;
+#else
+constexpr bool kCacheBlocks = true;
+#endif
+
+// --- blocks and size classes -----------------------------------------------------------------
+
+// The size class of a cached block: its bin and the bytes malloc gave it.
+struct tClass {
+    std::uint32_t bin;
+    std::uint32_t bytes;
+};
+constexpr std::uint32_t kUncached = ~std::uint32_t{0};
+
+// In front of each block, so that release can keep the byte counter and find the bin.
+struct tHeader {
+    std::size_t size;
+    tClass sizeClass;
+};
+constexpr std::size_t kHeader = 16;
+static_assert(sizeof(tHeader) == kHeader && kHeader % alignof(std::max_align_t) == 0);
+
+// Class sizes, header included: 16-byte steps to 256, then 64-byte steps to 512 and 128-byte
+// steps to 1152, which holds a request of 1024 bytes and its header.
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kLargestClass = 1152;
+constexpr std::size_t kLargestCachedRequest = kLargestClass - kHeader;
+constexpr std::uint32_t kBins = 16 + 4 + 5;
+
+constexpr std::size_t classBytes(std::uint32_t bin) {
+    return bin < 16 ? (bin + 1) * 16 : bin < 20 ? 256 + (bin - 15) * 64 : 512 + (bin - 19) * 128;
+}
+static_assert(classBytes(kBins - 1) == kLargestClass);
+
+// The class of each block size in granules (rounded up).
+using tClassTable = std::array<tClass, kLargestClass / kGranule + 1>;
+constexpr tClassTable makeClassTable() {
+    tClassTable table{};
+    std::uint32_t bin = 0;
+    for (std::size_t granules = 0; granules < table.size(); ++granules) {
+        while (classBytes(bin) < granules * kGranule) {
+            ++bin;
+        }
+        table[granules] = {bin, static_cast<std::uint32_t>(classBytes(bin))};
+    }
+    return table;
+}
+constexpr tClassTable kClassOf = makeClassTable();
 
 // --- counters --------------------------------------------------------------------------------
 
@@ -158,6 +223,107 @@ struct tThreadEnd {
     addTo(*counters, calls, ended, bytes);
 }
 
+// --- the per-thread cache --------------------------------------------------------------------
+
+// A thread's released blocks, linked through their first word. Zero until the thread's
+// first release: then its end is registered and `room` gets the budget. The end frees every
+// block and sets `room` back to zero, so that a release after it (in a later thread-exit or
+// static destructor) finds no room and frees the block; the bins stay empty from then on.
+constexpr std::uint16_t kBinCapacity = 64;
+constexpr std::size_t kThreadBudget = 256 * 1024;
+enum class tCacheState : std::uint8_t { unused, open, closed };
+struct tThreadCache {
+    void* heads[kBins];
+    std::uint16_t counts[kBins];
+    std::size_t room;
+    tCacheState state;
+};
+KEEL_THREAD_LOCAL tThreadCache tCache;
+
+[[gnu::always_inline]] inline void* nextOf(void* block) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+
+void closeCache(tThreadCache& cache) {
+    cache.room = 0;
+    cache.state = tCacheState::closed;
+    for (std::uint32_t bin = 0; bin < kBins; ++bin) {
+        for (void* block = cache.heads[bin]; block != nullptr;) {
+            void* next = nextOf(block);
+            std::free(block);
+            block = next;
+        }
+        cache.heads[bin] = nullptr;
+        cache.counts[bin] = 0;
+    }
+}
+
+// Only free(), so that it is safe on Windows under the loader's lock (see countFirst).
+struct tCacheEnd {
+    ~tCacheEnd() { closeCache(tCache); }
+};
+
+[[gnu::always_inline]] inline void push(tThreadCache& cache, void* block, tClass sizeClass) {
+    std::memcpy(block, &cache.heads[sizeClass.bin], sizeof(void*));
+    cache.heads[sizeClass.bin] = block;
+    ++cache.counts[sizeClass.bin];
+    cache.room -= sizeClass.bytes;
+}
+
+// A release that the bin could not take: the thread's first, or a full bin or budget.
+[[gnu::noinline]] void releaseWithoutRoom(tThreadCache& cache, void* block, tClass sizeClass) {
+    if (cache.state == tCacheState::unused) {
+        static thread_local tCacheEnd end;
+        (void)end;
+        cache.state = tCacheState::open;
+        cache.room = kThreadBudget;
+        push(cache, block, sizeClass);
+        return;
+    }
+    std::free(block);
+}
+
+// A block with its header written, from the thread's bin or from malloc.
+[[gnu::always_inline]] inline void* obtain(std::size_t size) {
+    void* block;
+    tClass sizeClass{kUncached, 0};
+    if (kCacheBlocks && size <= kLargestCachedRequest) [[likely]] {
+        sizeClass = kClassOf[(size + kHeader + kGranule - 1) / kGranule];
+        tThreadCache& cache = tCache;
+        block = cache.heads[sizeClass.bin];
+        if (block != nullptr) {
+            cache.heads[sizeClass.bin] = nextOf(block);
+            --cache.counts[sizeClass.bin];
+            cache.room += sizeClass.bytes;
+        } else {
+            block = std::malloc(sizeClass.bytes);
+        }
+    } else {
+        block = size <= ~std::size_t{0} - kHeader ? std::malloc(size + kHeader) : nullptr;
+    }
+    if (block != nullptr) [[likely]] {
+        const tHeader header{size, sizeClass};
+        std::memcpy(block, &header, sizeof header);
+    }
+    return block;
+}
+
+[[gnu::always_inline]] inline void release(void* block, tClass sizeClass) {
+    if (kCacheBlocks && sizeClass.bin != kUncached) [[likely]] {
+        tThreadCache& cache = tCache;
+        if (cache.counts[sizeClass.bin] < kBinCapacity && sizeClass.bytes <= cache.room)
+            [[likely]] {
+            push(cache, block, sizeClass);
+        } else {
+            releaseWithoutRoom(cache, block, sizeClass);
+        }
+        return;
+    }
+    std::free(block);
+}
+
 // --- what tests switch on --------------------------------------------------------------------
 
 // Which of the slow paths are on. Plans are on from the first plan to the next reset; the
@@ -219,7 +385,7 @@ void startPeak() {
     if ((watching & kPlans) != 0 && injectedFailure(size)) {
         return nullptr;
     }
-    void* block = size <= ~std::size_t{0} - kHeader ? std::malloc(size + kHeader) : nullptr;
+    void* block = obtain(size);
     if (block != nullptr && (watching & kPeak) != 0) {
         notePeak(static_cast<std::int64_t>(size));
     }
@@ -238,12 +404,10 @@ std::vector<std::string>& haltTexts() {
 void* _memNewUsingCRT(std::size_t size, std::uint32_t, std::int32_t* status) {
     // Counted as obtained first, so that less is kept across the call; a failure takes it back.
     count(1, 0, static_cast<std::int64_t>(size));
-    void* block = nullptr;
+    void* block;
     if (const unsigned watching = gWatching.load(std::memory_order_relaxed); watching == 0)
         [[likely]] {
-        if (size <= ~std::size_t{0} - kHeader) [[likely]] {
-            block = std::malloc(size + kHeader);
-        }
+        block = obtain(size);
     } else {
         block = watchedNew(size, watching);
     }
@@ -252,7 +416,6 @@ void* _memNewUsingCRT(std::size_t size, std::uint32_t, std::int32_t* status) {
         keelMergeStatus(status, kKeelStatusOutOfMemory);
         return nullptr;
     }
-    std::memcpy(block, &size, sizeof size);
     return static_cast<char*>(block) + kHeader;
 }
 
@@ -261,13 +424,13 @@ void _memDelete(void* memory) {
         return;
     }
     char* block = static_cast<char*>(memory) - kHeader;
-    std::size_t size;
-    std::memcpy(&size, block, sizeof size);
-    count(0, 1, -static_cast<std::int64_t>(size));
+    tHeader header;
+    std::memcpy(&header, block, sizeof header);
+    count(0, 1, -static_cast<std::int64_t>(header.size));
     if ((gWatching.load(std::memory_order_relaxed) & kPeak) != 0) [[unlikely]] {
-        notePeak(-static_cast<std::int64_t>(size));
+        notePeak(-static_cast<std::int64_t>(header.size));
     }
-    std::free(block);
+    release(block, header.sizeClass);
 }
 
 void ssHalt(const char* text) {
