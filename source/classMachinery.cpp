@@ -2,15 +2,6 @@
 
 namespace nBRAXEN100 {
 
-const tClass cachedClass(const tObject& object, const tClassImplementation& record,
-                         std::int32_t& status) noexcept {
-    tClass& cache = object.getTObjectClass(status);
-    if (cache.isEmpty() && status >= 0) {
-        cache = tClass(&record);
-    }
-    return cache;
-}
-
 const tClass registryClassOf(const tClass& objectClass, std::int32_t& status) noexcept {
     std::atomic<std::uintptr_t>* remembered = ownRegistryWord(objectClass.getRecord());
     if (remembered != nullptr && status >= 0) {

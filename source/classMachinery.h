@@ -41,8 +41,14 @@ const void* castToOwnOrAlso(const T* object, tClassIdentity id, bool& matched) n
 
 // The object's cached class; an empty cache is filled with the class's own record, but only
 // while the status is not negative.
-const tClass cachedClass(const tObject& object, const tClassImplementation& record,
-                         std::int32_t& status) noexcept;
+inline const tClass cachedClass(const tObject& object, const tClassImplementation& record,
+                                std::int32_t& status) noexcept {
+    tClass& cache = object.getTObjectClass(status);
+    if (cache.isEmpty() && status >= 0) [[unlikely]] {
+        cache = tClass(&record);
+    }
+    return cache;
+}
 
 // The class that the registry answers for the name of `objectClass`, bound to the registry.
 // The answer for one of the library's own records is remembered after its first lookup: the

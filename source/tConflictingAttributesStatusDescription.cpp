@@ -148,6 +148,7 @@ void tConflictingAttributesStatusDescription::_setValue(std::int32_t attributeID
             created = nullptr;
         } else {
             created->initialize(std::move(copy));
+            cachedClass(*created, tVariantAttributeData<T>::___myClassImplementation, local);
         }
     }
     if (local < 0) {
@@ -190,8 +191,12 @@ bool tConflictingAttributesStatusDescription::_appendPair(std::int32_t attribute
         if (stored) {
             // Fill the value's cached class now, while this description is its only user:
             // writeExternal, a const operation that may run on several threads at once, asks
-            // every value for its class.
-            value->___ORBGetTObject().getClass(unreported);
+            // every value for its class. Values made by set and clones bound to the registry
+            // have theirs already.
+            const tObject& object = *value;
+            if (object.getTObjectClass(unreported).isEmpty()) {
+                object.getClass(unreported);
+            }
         } else {
             destroyWithLocalStatus(&value->___ORBGetTObject(), unreported);
         }

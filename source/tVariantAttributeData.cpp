@@ -104,7 +104,8 @@ template <class T> iCloneable* tVariantAttributeData<T>::clone(std::int32_t& sta
     if (copy == nullptr) {
         return nullptr;
     }
-    *copy = *this;
+    // The copy is of this very class, made by its own factory: no virtual dispatch needed.
+    copy->tVariantAttributeData::operator=(*this);
     if constexpr (nSTL::tHasFailureRecord<T>) {
         // A text that could not be copied would leave a clone that silently lost its value.
         if (copy->_value.failed()) {

@@ -188,22 +188,6 @@ const char* tClass::getName(std::int32_t&) const {
     return _record != nullptr ? _record->getName() : "";
 }
 
-tObject* tClass::newInstance(std::int32_t& status) const {
-    if (_record == nullptr || _record->getFactory() == nullptr) {
-        keelMergeStatus(status, kVelkanStatusEmptyClass);
-        return nullptr;
-    }
-    return _record->getFactory()(status);
-}
-
-void tClass::deleteInstance(tObject* object, std::int32_t& status) const {
-    if (_record == nullptr || _record->getDeleter() == nullptr) {
-        keelMergeStatus(status, kVelkanStatusEmptyClass);
-        return;
-    }
-    _record->getDeleter()(object, status);
-}
-
 // --- tClassImplementation -------------------------------------------------------------------
 
 tClassImplementation::tClassImplementation(const char* name, tFactory factory, tDeleter deleter,
@@ -252,13 +236,6 @@ const tClass tObject::getClass(std::int32_t&) const {
 
 tObject& tObject::___ORBGetTObject() {
     return *this;
-}
-
-void tObject::setTObjectClass(const tClass& objectClass, std::int32_t& status) const {
-    if (status < 0) {
-        return;
-    }
-    _class = objectClass;
 }
 
 // Each interface answers its own identity with the object itself and passes every other

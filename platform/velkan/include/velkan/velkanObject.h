@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "braxen/stl/string.h"
+#include "keel/keelStatus.h"
 #include "keel/keelVersion.h"
 #include "velkan/velkanExport.h"
 
@@ -55,10 +56,10 @@ public:
     const char* getName(std::int32_t& status) const;
     // A new instance through the record's factory, which gets the status, or null. An empty
     // class (or a record without a factory) sets kVelkanStatusEmptyClass.
-    tObject* newInstance(std::int32_t& status) const;
+    inline tObject* newInstance(std::int32_t& status) const;
     // Destroys an instance through the record's deleter, which gets the status. An empty
     // class (or a record without a deleter) sets kVelkanStatusEmptyClass.
-    void deleteInstance(tObject* object, std::int32_t& status) const;
+    inline void deleteInstance(tObject* object, std::int32_t& status) const;
 
     const tClassImplementation* getRecord() const noexcept { return _record; }
     std::uintptr_t getRegistryWord() const noexcept { return _registryWord; }
@@ -99,6 +100,24 @@ private:
     bool _registered = false;
 };
 
+// Defined here, where the record's parts are known, so that creation and destruction by
+// class cost no call into the library.
+tObject* tClass::newInstance(std::int32_t& status) const {
+    if (_record == nullptr || _record->getFactory() == nullptr) {
+        keelMergeStatus(status, kVelkanStatusEmptyClass);
+        return nullptr;
+    }
+    return _record->getFactory()(status);
+}
+
+void tClass::deleteInstance(tObject* object, std::int32_t& status) const {
+    if (_record == nullptr || _record->getDeleter() == nullptr) {
+        keelMergeStatus(status, kVelkanStatusEmptyClass);
+        return;
+    }
+    _record->getDeleter()(object, status);
+}
+
 // Virtual base of every broker class.
 class VELKAN_API tObject {
 public:
@@ -122,7 +141,11 @@ public:
     tClass& getTObjectClass(std::int32_t&) const noexcept { return _class; }
     // Stores the cached class; does nothing on a negative status, so that a failed lookup
     // cannot empty the cache.
-    void setTObjectClass(const tClass& objectClass, std::int32_t& status) const;
+    void setTObjectClass(const tClass& objectClass, std::int32_t& status) const {
+        if (status >= 0) {
+            _class = objectClass;
+        }
+    }
 
 protected:
     static void* ___CPPKRLCast(tObject* object, tClassIdentity id);
