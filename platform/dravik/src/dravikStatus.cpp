@@ -211,8 +211,6 @@ void tStatus2::readExternal(nVELKAN100::iObjectReader& reader, std::int32_t& sta
 
 void* iStatus2Description::___classID = &iStatus2Description::___classID;
 
-iStatus2Description::~iStatus2Description() = default;
-
 void iStatus2Description::toString(char* buffer, std::uint32_t size) const {
     if (buffer == nullptr || size == 0) {
         return;

@@ -218,7 +218,6 @@ void* iCloneable::___classID = &iCloneable::___classID;
 void* iExternalizable::___classID = &iExternalizable::___classID;
 void* iCloneableExternalizable::___classID = &iCloneableExternalizable::___classID;
 
-tObject::~tObject() = default;
 tObject& tObject::operator=(const tObject&) {
     return *this;
 }

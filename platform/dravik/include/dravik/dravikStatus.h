@@ -82,7 +82,9 @@ class DRAVIK_API iStatus2Description : public virtual nVELKAN100::iCloneableExte
 public:
     static void* ___classID;
 
-    ~iStatus2Description() override;
+    // Inline, so that destroying a description makes no call for this part; toString keeps
+    // the class's table and type information in DRAVIK.
+    ~iStatus2Description() override = default;
 
     // Writes a short text naming the description's class into buffer (at most size bytes,
     // NUL included).

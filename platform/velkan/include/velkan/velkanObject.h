@@ -132,7 +132,9 @@ public:
     // The cached class (a registered class fills it on first use).
     virtual const tClass getClass(std::int32_t& status) const;
     virtual tObject& ___ORBGetTObject();
-    virtual ~tObject();
+    // Inline, so that destroying an object makes no call for this part; the casts above keep
+    // the class's table and type information in VELKAN.
+    virtual ~tObject() = default;
     // Assigns nothing: the cached class belongs to the object, not to its value.
     virtual tObject& operator=(const tObject&);
 
@@ -158,6 +160,8 @@ private:
 class VELKAN_API iCloneable : public virtual tObject {
 public:
     static void* ___classID;
+    // Out of line: as the only virtual with a body it keeps the interface's type information
+    // in VELKAN rather than in every library that derives from it.
     ~iCloneable() override;
     // A new, independent copy that the caller owns, or null.
     virtual iCloneable* clone(std::int32_t& status) const = 0;
