@@ -33,3 +33,16 @@ function(braxen_add_library name kind)
     endif()
   endif()
 endfunction()
+
+# braxen_keep_velkan_type_info_local(<target>)
+#
+# For a shared library whose classes derive from VELKAN's interfaces: the interfaces' type
+# information, which the library emits for itself, is not exported (cmake/velkanTypeInfo.map).
+# Windows exports only what is marked for export, so there is nothing to do.
+function(braxen_keep_velkan_type_info_local target)
+  if(NOT WIN32)
+    set(_map "${braxen_SOURCE_DIR}/cmake/velkanTypeInfo.map")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${_map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${_map}")
+  endif()
+endfunction()

@@ -247,8 +247,6 @@ const void* tObject::___CPPKRLCast(const tObject* object, tClassIdentity id) {
     return ___CPPKRLCast(const_cast<tObject*>(object), id);
 }
 
-iCloneable::~iCloneable() = default;
-
 void* iCloneable::___CPPKRLCast(iCloneable* object, tClassIdentity id) {
     if (id == &iCloneable::___classID) {
         return object;
@@ -259,8 +257,6 @@ const void* iCloneable::___CPPKRLCast(const iCloneable* object, tClassIdentity i
     return ___CPPKRLCast(const_cast<iCloneable*>(object), id);
 }
 
-iExternalizable::~iExternalizable() = default;
-
 void* iExternalizable::___CPPKRLCast(iExternalizable* object, tClassIdentity id) {
     if (id == &iExternalizable::___classID) {
         return object;
@@ -270,8 +266,6 @@ void* iExternalizable::___CPPKRLCast(iExternalizable* object, tClassIdentity id)
 const void* iExternalizable::___CPPKRLCast(const iExternalizable* object, tClassIdentity id) {
     return ___CPPKRLCast(const_cast<iExternalizable*>(object), id);
 }
-
-iCloneableExternalizable::~iCloneableExternalizable() = default;
 
 void* iCloneableExternalizable::___CPPKRLCast(iCloneableExternalizable* object, tClassIdentity id) {
     if (id == &iCloneableExternalizable::___classID) {

@@ -160,9 +160,11 @@ private:
 class VELKAN_API iCloneable : public virtual tObject {
 public:
     static void* ___classID;
-    // Out of line: as the only virtual with a body it keeps the interface's type information
-    // in VELKAN rather than in every library that derives from it.
-    ~iCloneable() override;
+    // Inline, as the other two interfaces' destructors, so that destroying an object makes
+    // no call for these parts. The interfaces then have no virtual with a body of its own, so
+    // their type information is emitted wherever a class derives from them; the libraries
+    // keep their copies local (cmake/velkanTypeInfo.map).
+    ~iCloneable() override = default;
     // A new, independent copy that the caller owns, or null.
     virtual iCloneable* clone(std::int32_t& status) const = 0;
 
@@ -174,7 +176,7 @@ protected:
 class VELKAN_API iExternalizable : public virtual tObject {
 public:
     static void* ___classID;
-    ~iExternalizable() override;
+    ~iExternalizable() override = default;
     virtual void writeExternal(iObjectWriter& writer, std::int32_t& status) const = 0;
     virtual void readExternal(iObjectReader& reader, std::int32_t& status) = 0;
 
@@ -187,7 +189,7 @@ class VELKAN_API iCloneableExternalizable : public virtual iCloneable,
                                             public virtual iExternalizable {
 public:
     static void* ___classID;
-    ~iCloneableExternalizable() override;
+    ~iCloneableExternalizable() override = default;
 
 protected:
     // Answers the matching part for its own identity and those of iCloneable,
