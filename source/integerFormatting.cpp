@@ -361,8 +361,11 @@ BRAXEN_ENTRY char* itoaBaseline(char* buffer, std::uint64_t value, std::uint32_t
 
 #if defined(BRAXEN_ITOA_VARIANTS)
 
-BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint32_t value,
-                                           std::uint32_t radix) noexcept {
+namespace {
+
+// formatPlain with the variant's hexadecimal writer, in the same order.
+template <class T>
+BRAXEN_TARGET_V3 BRAXEN_HOT_INLINE char* formatPlainV3(char* buffer, T value, std::uint32_t radix) {
     if (radix == 16) [[likely]] {
         return writeHexV3(buffer, value);
     }
@@ -372,15 +375,16 @@ BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint32_t value,
     return itoaOtherRadix(buffer, value, radix);
 }
 
+} // namespace
+
+BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint32_t value,
+                                           std::uint32_t radix) noexcept {
+    return formatPlainV3(buffer, value, radix);
+}
+
 BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint64_t value,
                                            std::uint32_t radix) noexcept {
-    if (radix == 16) [[likely]] {
-        return writeHexV3(buffer, value);
-    }
-    if (radix == 10) [[likely]] {
-        return writeDecimal(buffer, value);
-    }
-    return itoaOtherRadix(buffer, value, radix);
+    return formatPlainV3(buffer, value, radix);
 }
 
 // The resolvers run while the dynamic linker relocates the library, before any constructor
