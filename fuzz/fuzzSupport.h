@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "keel/keelTesting.h"
+#include "velkan/velkanStream.h"
 
 namespace nBRAXENFUZZ {
 
@@ -29,12 +30,6 @@ inline void expectNoFinding(const char* finding) {
         fail(finding);
     }
 }
-
-// The KEEL memory one input may use. Reading may hold a few times the bytes it read (a wide
-// string of n units read from 4 + 2n bytes, a slot of a vector of strings per 4 bytes, a
-// vector's spare room while it grows) and reserves up to 32 KiB ahead of a vector's values.
-inline constexpr std::size_t kBytesPerInputByte = 32;
-inline constexpr std::size_t kFixedBytes = 64 * 1024;
 
 // The largest peaks seen, printed when the run ends: the largest of all, and the one that
 // came closest to its input's budget.
@@ -69,13 +64,16 @@ struct tPeakFigures {
 
 inline tPeakFigures gPeakFigures;
 
-// Notes KEEL's live counters when an input starts; checkPeak() bounds the peak since then by
-// the input's size, and the destructor checks that the counters are back where they were.
+// Notes KEEL's live counters when an input starts; checkPeak() holds the peak since then to
+// the documented bound of reading the input (nVELKAN100::readPeakBound), and the destructor
+// checks that the counters are back where they were. A target that makes the objects a read
+// starts from calls startRead() once they are made, so that the peak counts the read alone.
+// Targets that read no stream hold their input to the same bound.
 class tInputBudget {
 public:
     explicit tInputBudget(std::size_t inputSize)
         : _allocations(keelLiveAllocations()), _bytes(keelLiveBytes()), _inputSize(inputSize),
-          _limit(kFixedBytes + kBytesPerInputByte * inputSize) {
+          _limit(nVELKAN100::readPeakBound(inputSize)) {
         keelResetPeakBytes();
     }
     ~tInputBudget() {
@@ -85,8 +83,13 @@ public:
     tInputBudget(const tInputBudget&) = delete;
     tInputBudget& operator=(const tInputBudget&) = delete;
 
+    void startRead() {
+        _readFrom = keelLiveBytes();
+        keelResetPeakBytes();
+    }
+
     void checkPeak() const {
-        const std::size_t peak = keelPeakBytes() - _bytes;
+        const std::size_t peak = keelPeakBytes() - _readFrom;
         gPeakFigures.note(peak, _inputSize, _limit);
         check(peak <= _limit, "KEEL peak beyond the input's budget");
     }
@@ -94,6 +97,7 @@ public:
 private:
     std::size_t _allocations;
     std::size_t _bytes;
+    std::size_t _readFrom = _bytes;
     std::size_t _inputSize;
     std::size_t _limit;
 };

@@ -25,9 +25,10 @@ template <class T> void checkClear(T& object) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tInputBudget budget(size);
+    tInputBudget budget(size);
     tFuzzed* object = newInstance<tFuzzed>();
     check(object != nullptr, "no instance");
+    budget.startRead();
     nVELKAN100::tMemoryObjectReader reader(data, size);
     std::int32_t status = 0;
     object->readExternal(reader, status);

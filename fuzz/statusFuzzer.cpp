@@ -13,9 +13,10 @@
 using namespace nBRAXENFUZZ;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const tInputBudget budget(size);
+    tInputBudget budget(size);
     nDRAVIK100::tStatus2 status2;
     status2._allocateImplementationObject(7, "before", "before.cpp", 11, nullptr);
+    budget.startRead();
     nVELKAN100::tMemoryObjectReader reader(data, size);
     std::int32_t status = 0;
     status2.readExternal(reader, status);

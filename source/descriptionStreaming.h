@@ -22,9 +22,6 @@ void writeCounted(nVELKAN100::iObjectWriter& writer, const nSTL::vector<Value>& 
     }
 }
 
-// How far a vector being read reserves room ahead of the values that actually arrived.
-inline constexpr std::size_t kReadAheadBytes = 32768;
-
 // The capacity a container filled from a stream needs before its next element, when the
 // stream announced `announced` more elements (that one included): its capacity while it has
 // room; otherwise room for `step` more or as many as it already holds, whichever is larger,
@@ -36,10 +33,12 @@ constexpr std::size_t readAheadCapacity(std::size_t size, std::size_t capacity,
 }
 
 // Appends a value read from a stream that announced `announced` more values (this one
-// included), reserving ahead by the rule above with a step of kReadAheadBytes.
+// included), reserving ahead by the rule above with a step of the broker's read-ahead, which
+// keeps the read within nVELKAN100::readPeakBound.
 template <class Value>
 bool appendAnnounced(nSTL::vector<Value>& values, Value&& value, std::size_t announced) {
-    constexpr std::size_t step = std::max<std::size_t>(1, kReadAheadBytes / sizeof(Value));
+    constexpr std::size_t step =
+        std::max<std::size_t>(1, nVELKAN100::kReadAheadBytes / sizeof(Value));
     return values.reserve(readAheadCapacity(values.size(), values.capacity(), announced, step)) &&
            values.push_back(std::move(value));
 }

@@ -330,6 +330,66 @@ TYPED_TEST(VectorFailureTest, ConstructionCopiesAllOrNothing) {
     }
 }
 
+// A copy of a vector with spare room owns the storage its capacity names: the KEEL bytes the
+// copy obtains are its capacity's slots plus what the element copies hold themselves, the
+// room it names is filled without new storage, and the next addition grows it.
+TYPED_TEST(VectorFailureTest, ACopyOwnsTheCapacityItReports) {
+    using T = TypeParam;
+    struct tCopy {
+        const char* name;
+        vector<T> (*make)(const vector<T>& source);
+    };
+    const tCopy copies[] = {
+        {"copy construction", [](const vector<T>& source) { return vector<T>(source); }},
+        {"copy assignment to an empty vector",
+         [](const vector<T>& source) {
+             vector<T> copy;
+             copy = source;
+             return copy;
+         }},
+    };
+    for (const tCopy& c : copies) {
+        SCOPED_TRACE(c.name);
+        tKeelLeakCheck leaks;
+        {
+            vector<T> source;
+            ASSERT_TRUE(source.reserve(16));
+            ASSERT_TRUE(source.append(samples<T>({0, 1, 2})));
+            // The heap of the element copies alone: a std::vector's own storage is not KEEL's.
+            std::size_t before = keelLiveBytes();
+            const std::vector<T> elementsAlone(source.begin(), source.end());
+            const std::size_t elementBytes = keelLiveBytes() - before;
+
+            before = keelLiveBytes();
+            vector<T> copy = c.make(source);
+            const std::size_t copyBytes = keelLiveBytes() - before;
+            ASSERT_FALSE(copy.failed());
+            expectContent(copy, {0, 1, 2});
+            ASSERT_GE(copy.capacity(), copy.size());
+            EXPECT_EQ(copyBytes, copy.capacity() * sizeof(T) + elementBytes);
+
+            const std::size_t capacity = copy.capacity();
+            const T* storage = copy.data();
+            std::vector<int> expected = {0, 1, 2};
+            while (copy.size() < capacity) {
+                const int index = static_cast<int>(copy.size()) + 10;
+                ASSERT_TRUE(copy.push_back(sample<T>(index)));
+                expected.push_back(index);
+            }
+            EXPECT_EQ(copy.data(), storage);
+            ASSERT_TRUE(copy.push_back(sample<T>(40)));
+            expected.push_back(40);
+            EXPECT_GT(copy.capacity(), capacity);
+            expectContent(copy, expected);
+            EXPECT_FALSE(copy.failed());
+            expectContent(source, {0, 1, 2});
+            EXPECT_EQ(source.capacity(), 16u);
+        }
+        EXPECT_EQ(leaks.leakedAllocations(), 0);
+        EXPECT_EQ(leaks.leakedBytes(), 0);
+    }
+}
+
 // A size whose byte count would overflow fails with the record set, before any allocation
 // and without the halt service, which is the strings' matter.
 TEST(VectorLengthTest, OverflowingSizesFailWithoutAllocating) {

@@ -179,6 +179,53 @@ TEST_F(VelkanHostile, ADeeplyNestedStreamFailsInBoundedMemory) {
     EXPECT_LE(peak, tMemoryObjectReader::kMaxNesting * (sizeof(tNode) + 64));
 }
 
+// --- what a read may hold -------------------------------------------------------------------
+
+// Every read of the reader's own, whole or cut short, holds no more than readPeakBound of the
+// bytes it was given: strings of each length about the point where the text leaves the
+// string object for the heap, objects made by class name, the deepest nesting, and counts
+// forged past the end.
+TEST_F(VelkanHostile, EveryReadStaysWithinThePeakBound) {
+    struct tCase {
+        std::string name;
+        tBytes bytes;
+        void (*read)(tMemoryObjectReader&, std::int32_t&);
+    };
+    const auto narrow = [](tMemoryObjectReader& r, std::int32_t& s) { r.readString(s); };
+    const auto wide = [](tMemoryObjectReader& r, std::int32_t& s) { r.readWideString(s); };
+    const auto object = [](tMemoryObjectReader& r, std::int32_t& s) { destroy(r.readObject(s)); };
+    std::vector<tCase> cases;
+    for (const std::uint32_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 100u, 70000u}) {
+        tStreamBytes text;
+        text.u32(length).text(std::string(length, 'x'));
+        cases.push_back({"narrow of " + std::to_string(length), text.bytes(), narrow});
+        tStreamBytes units;
+        units.u32(length).text(std::string(2 * std::size_t{length}, 'x'));
+        cases.push_back({"wide of " + std::to_string(length), units.bytes(), wide});
+        tStreamBytes sample;
+        sample.frame("test::tSample", 8 + 2 * length).u32(7).u32(length);
+        sample.text(std::string(2 * std::size_t{length}, 'x'));
+        cases.push_back({"sample labelled " + std::to_string(length), sample.bytes(), object});
+    }
+    tStreamBytes forged;
+    forged.u32(0xFFFFFFFF).text("xxxx");
+    cases.push_back({"narrow, forged", forged.bytes(), narrow});
+    cases.push_back({"wide, forged", forged.bytes(), wide});
+    cases.push_back({"deepest nesting", nestedNodes(tMemoryObjectReader::kMaxNesting), object});
+    cases.push_back({"too deep", nestedNodes(tMemoryObjectReader::kMaxNesting + 1), object});
+    for (const tCase& c : cases) {
+        for (const std::size_t size : {c.bytes.size(), c.bytes.size() - 1}) {
+            SCOPED_TRACE(c.name + ", " + std::to_string(size) + " bytes");
+            tKeelLeakCheck leaks;
+            tMemoryObjectReader reader(c.bytes.data(), size);
+            std::int32_t status = 0;
+            const std::size_t peak = cost([&] { c.read(reader, status); }).first;
+            EXPECT_LE(peak, readPeakBound(size));
+            EXPECT_EQ(leaks.leakedAllocations(), 0);
+        }
+    }
+}
+
 // --- class names ----------------------------------------------------------------------------
 
 struct tNameCase {

@@ -17,6 +17,8 @@
 
 namespace nVELKAN100 {
 
+// The broker's stream writer. Each function is the slot of the virtual table beside it, and
+// writes one value of its type in the stream encoding; a negative status writes nothing.
 class VELKAN_API iObjectWriter {
 public:
     virtual void writeBool(bool value, std::int32_t& status) = 0;                       // 0
@@ -37,6 +39,7 @@ public:
     virtual ~iObjectWriter();
 };
 
+// The broker's stream reader, slot for slot the writer's counterpart.
 class VELKAN_API iObjectReader {
 public:
     // Each answers the value read, or zero / empty when the status is or becomes negative.
@@ -87,6 +90,7 @@ public:
     void writeF64(double value, std::int32_t& status) override;
     void writeObject(const iExternalizable* object, std::int32_t& status) override;
 
+    // The bytes written so far: their start, their number, and the buffer that holds them.
     const std::uint8_t* data() const noexcept { return _bytes.data(); }
     std::size_t size() const noexcept { return _bytes.size(); }
     const nSTL::vector<std::uint8_t>& bytes() const noexcept { return _bytes; }
@@ -109,9 +113,11 @@ private:
 // kMaxNesting end in a negative status of VELKAN's own.
 class VELKAN_API tMemoryObjectReader final : public iObjectReader {
 public:
+    // The deepest nesting of objects it reads, and the longest class name in bytes.
     static constexpr std::uint32_t kMaxNesting = 64;
     static constexpr std::uint32_t kMaxClassNameLength = 255;
 
+    // Reads the `size` bytes at `bytes`, which must outlive the reader.
     tMemoryObjectReader(const std::uint8_t* bytes, std::size_t size) noexcept;
     ~tMemoryObjectReader() override;
 
@@ -130,6 +136,7 @@ public:
     double readF64(std::int32_t& status) override;
     iExternalizable* readObject(std::int32_t& status) override;
 
+    // Bytes read so far from the start.
     std::size_t position() const noexcept { return _position; }
     // Bytes left before the end of the stream or of the object being read.
     std::size_t remaining() const noexcept { return _limit - _position; }
@@ -146,6 +153,23 @@ private:
     std::uint32_t _depth = 0;
 };
 
+// What a read may hold, whatever a stream's counts say (docs/object-stream.md, "What reading
+// may cost"). A class that reads a counted vector reserves at most kReadAheadBytes beyond the
+// elements that arrived, and otherwise grows by doubling, so its old storage and the new one
+// twice as large are alive together while it moves: 3 slots per element read. The costliest
+// element is an empty wide string, 4 bytes of stream for one nSTL::wstring slot. Only the
+// vector being filled has room beyond its elements (one filled under an honest count ends
+// exactly full, and a forged one runs to the end of the stream or of its object), so the
+// read-ahead counts once.
+inline constexpr std::size_t kReadAheadBytes = 32768;
+inline constexpr std::size_t kReadPeakBytesPerStreamByte = 3 * sizeof(nSTL::wstring) / 4;
+
+// The most heap a read of `streamBytes` bytes holds at any moment, above what was live before
+// it began.
+constexpr std::size_t readPeakBound(std::size_t streamBytes) noexcept {
+    return kReadPeakBytesPerStreamByte * streamBytes + kReadAheadBytes;
+}
+
 // The broker's GUID value: a tObject part and the 16 bytes of a GUID record. Copying and
 // assignment take the tObject part, then the bytes; equality compares the bytes only. Its
 // stream form is Data1 (u32), Data2 (u16), Data3 (u16) and the 8 bytes of Data4 (u8 each).
@@ -153,20 +177,24 @@ class VELKAN_API tGUID : public virtual iExternalizable {
 public:
     static void* ___classID;
 
+    // All bytes zero, or those of `value`; copies as said above.
     tGUID() noexcept;
     explicit tGUID(const _GUID& value) noexcept;
     tGUID(const tGUID& other) noexcept;
     tGUID& operator=(const tGUID& other) noexcept;
     ~tGUID() override;
 
+    // The GUID record held.
     const _GUID& getValue() const noexcept { return _value; }
     void setValue(const _GUID& value) noexcept { _value = value; }
 
     void* ___CPPKRLDynamicCast(tClassIdentity id) override;
     const void* ___CPPKRLDynamicCast(tClassIdentity id) const override;
+    // The stream form said above.
     void writeExternal(iObjectWriter& writer, std::int32_t& status) const override;
     void readExternal(iObjectReader& reader, std::int32_t& status) override;
 
+    // Equal in the 16 bytes.
     friend VELKAN_API bool operator==(const tGUID& a, const tGUID& b) noexcept;
 
 private:
