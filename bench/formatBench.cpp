@@ -1,11 +1,11 @@
-// Formatting the example driver's four statuses with braxenformat, beside the same text built
-// by hand with snprintf, in one run: ns per status, and per status the allocations through
-// operator new (counted by this program) and through KEEL's allocator. The braxen cases walk
-// the description and look every word up in the example's catalogue; the snprintf cases know
-// the layout and the words and read the values straight from the vectors, the least a
-// formatter can do. Cases are named <status>/braxen, <status>/braxen-fresh (a new std::string
-// per status instead of one reused) and <status>/snprintf. Before timing, the bench checks
-// that both produce the same text and fails otherwise.
+// Formatting the example driver's four statuses and a generic status of 100 control elements
+// with braxenformat, beside the same text built by hand with snprintf, in one run: ns per status,
+// and per status the allocations through operator new (counted by this program) and through KEEL's
+// allocator. The braxen cases walk the description and look every word up in the example's
+// catalogue; the snprintf cases know the layout and the words and read the values straight from the
+// vectors, the least a formatter can do. Cases are named <status>/braxen, <status>/braxen-fresh (a
+// new std::string per status instead of one reused) and <status>/snprintf. Before timing, the bench
+// checks that both produce the same text and fails otherwise.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -40,6 +40,10 @@ void* operator new(std::size_t size) {
         return block;
     }
     throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
 }
 void operator delete(void* block) noexcept {
     std::free(block);
@@ -124,6 +128,17 @@ nDRAVIK100::tStatus2 deviceStatus() {
     return raised(-71040, tDeviceGUIDStatusDescription(nVELKAN100::tGUID(device)));
 }
 
+// A generic description of many elements: 100 minimums and maximums, a value each.
+constexpr std::uint32_t kManyElements = 100;
+
+nDRAVIK100::tStatus2 manyElementsStatus() {
+    tGenericStatusDescription d;
+    for (std::uint32_t i = 0; i < kManyElements; ++i) {
+        d.set(usage(i % 2 == 0 ? 1002 : 1003), i * 1000u);
+    }
+    return raised(-71010, d);
+}
+
 // --- by hand ---------------------------------------------------------------------------------
 
 // ASCII text as it is (the example's text is ASCII).
@@ -199,6 +214,18 @@ int bySnprintfDevice(const nDRAVIK100::tStatus2& s, char* out, std::size_t size)
                          g.Data4[6], g.Data4[7]);
 }
 
+int bySnprintfManyElements(const nDRAVIK100::tStatus2& s, char* out, std::size_t size) {
+    const auto& d = described<tGenericStatusDescription>(s);
+    const auto& u32 = d.getU32Vector();
+    int length = std::snprintf(out, size, "Error %" PRId32 " from %s (writer.cpp:%" PRIu32 ")\n",
+                               s.getCode(), s.getComponent(), s.getLine());
+    for (std::size_t i = 0; i < u32.size(); ++i) {
+        length += std::snprintf(out + length, size - static_cast<std::size_t>(length),
+                                "  %s: %" PRIu32 "\n", i % 2 == 0 ? "Minimum" : "Maximum", u32[i]);
+    }
+    return length;
+}
+
 using tBySnprintf = int (*)(const nDRAVIK100::tStatus2&, char*, std::size_t);
 
 struct tCase {
@@ -212,6 +239,7 @@ const tCase kCases[] = {
     {"voltageClipped", voltageStatus, bySnprintfVoltage},
     {"conflictingAttributes", conflictStatus, bySnprintfConflict},
     {"deviceGUID", deviceStatus, bySnprintfDevice},
+    {"manyElements", manyElementsStatus, bySnprintfManyElements},
 };
 
 // Allocations per status, from both counters, over the timed loop.
@@ -261,7 +289,7 @@ void formatBraxenFresh(benchmark::State& state, const tCase& c) {
 void formatSnprintf(benchmark::State& state, const tCase& c) {
     const nDRAVIK100::tStatus2 status = c.make();
     std::string text;
-    char buffer[1024];
+    char buffer[4096];
     const tAllocationCounters counters;
     for (auto _ : state) {
         const int length = c.bySnprintf(status, buffer, sizeof buffer);
@@ -277,7 +305,7 @@ bool sameTexts() {
     for (const tCase& c : kCases) {
         const nDRAVIK100::tStatus2 status = c.make();
         std::string braxen;
-        char buffer[1024];
+        char buffer[4096];
         const int length = c.bySnprintf(status, buffer, sizeof buffer);
         if (formatStatus(status, english(), braxen) != 0 ||
             braxen != std::string(buffer, static_cast<std::size_t>(length))) {

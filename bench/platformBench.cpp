@@ -1,14 +1,16 @@
 // The stand-ins and containers beside their peers, in one run: a KEEL allocate / free pair
 // against malloc / free; the containers' copy and growth against std::vector and
 // std::u16string; the memory writer against appending the same bytes to a std::vector; and
-// the class registry's lookup by name. Each case is named <case>/braxen beside <case>/<peer>
-// for bench/medianRatios.py.
+// the class registry's lookup by name against the locked walk it replaced. Each case is named
+// <case>/braxen beside <case>/<peer> for bench/medianRatios.py.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchSupport.h"
@@ -17,6 +19,7 @@
 #include "keel/keelMemory.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
+#include "velkan/velkanTesting.h"
 
 namespace {
 
@@ -105,12 +108,31 @@ void writerVector(benchmark::State& state, std::size_t n) {
 
 // --- class registry --------------------------------------------------------------------------
 
-void lookupBraxen(benchmark::State& state) {
-    for (auto _ : state) {
+// A lookup of one of the library's names through tClass::forName, which reads the registry's
+// lock-free table, or through the walk of the records under the registry's lock that it
+// replaced, alone or while `others` more threads look the name up the same way.
+template <bool kLocked> void lookup(benchmark::State& state, int others) {
+    const char* const name = "nBRAXEN100::tConflictingAttributesStatusDescription";
+    const auto once = [name] {
         std::int32_t status = 0;
-        const nVELKAN100::tClass found = nVELKAN100::tClass::forName(
-            "nBRAXEN100::tConflictingAttributesStatusDescription", status);
-        benchmark::DoNotOptimize(found);
+        return kLocked ? nVELKAN100::velkanClassForNameLocked(name, std::strlen(name), status)
+                       : nVELKAN100::tClass::forName(name, status);
+    };
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < others; ++i) {
+        threads.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                benchmark::DoNotOptimize(once());
+            }
+        });
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(once());
+    }
+    stop = true;
+    for (std::thread& thread : threads) {
+        thread.join();
     }
 }
 
@@ -138,8 +160,12 @@ void registerAll() {
     RegisterBenchmark("stringCopyLong/stdString", copyStrings<std::u16string>, longText);
     RegisterBenchmark("writer_n100000/braxen", writerBraxen, kValues);
     RegisterBenchmark("writer_n100000/stdVector", writerVector, kValues);
-    // One thread alone, and four at once, as descriptions are cloned and read in parallel.
-    RegisterBenchmark("classForName/braxen", lookupBraxen)->Threads(1)->Threads(4);
+    // One thread alone, and four at once, as descriptions are read in parallel: the timed
+    // thread's lookups while three more look up too.
+    RegisterBenchmark("classForName/braxen", lookup<false>, 0);
+    RegisterBenchmark("classForName/lockedWalk", lookup<true>, 0);
+    RegisterBenchmark("classForName_4threads/braxen", lookup<false>, 3);
+    RegisterBenchmark("classForName_4threads/lockedWalk", lookup<true>, 3);
 }
 
 } // namespace

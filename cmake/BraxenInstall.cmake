@@ -9,12 +9,19 @@
 #   include/<name>/            the stand-ins' public headers (keel, velkan, dravik)
 #   include/braxen-testing/<name>/   the stand-ins' test controls (component "testing")
 #   lib/cmake/braxen/          braxenConfig.cmake, its version file and the exported targets
-#   lib/pkgconfig/braxen.pc
+#   lib/pkgconfig/braxen.pc, braxen-format.pc
 #   share/doc/braxen/LICENSE
 #
-# A consumer writes find_package(braxen <major>.<minor> REQUIRED) and links braxen::braxenu,
-# or uses `pkg-config --cflags --libs braxen`. find_package(braxen COMPONENTS testing) also
-# gives braxen::testing, whose include folder holds the test controls.
+# A consumer writes find_package(braxen <major>.<minor> REQUIRED COMPONENTS format) and links
+# braxen::braxenu and braxen::format, or uses `pkg-config --cflags --libs braxen-format`.
+# find_package(braxen COMPONENTS testing) also gives braxen::testing, whose include folder
+# holds the test controls.
+#
+# The install components: "runtime" holds the shared libraries with their SONAME links and the
+# license, all a program needs to run; "development" the headers, the development links, the
+# import libraries and the package files; "testing" the test controls; "tools" braxen-inspect;
+# "c" the C interface with its header and package file. A consumer that builds braxen as a
+# subproject with BRAXEN_INSTALL on installs "runtime" beside its own program.
 include(CMakePackageConfigHelpers)
 
 set(BRAXEN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/braxen)

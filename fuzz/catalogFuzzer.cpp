@@ -1,6 +1,6 @@
 // Arbitrary bytes as a catalogue. A load either succeeds, and then every language and word of
-// it formats a status, or fails with one error line "fuzz.json:<line>:<column>: ..." and leaves
-// the catalogue loaded before as it was.
+// it formats a status, or fails with one short error line "fuzz.json:<line>:<column>: ..." and
+// leaves the catalogue loaded before as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +18,10 @@ using namespace nBRAXENFORMAT100;
 namespace {
 
 constexpr std::string_view kBefore = R"({"languages": {"en": {"usages": {"1": "before"}}}})";
+
+// What an error line can reach with every quote cut to 40 characters, each escaped to six
+// bytes at most: a path of valid keys and one cut one, the problem's words and one more quote.
+constexpr std::size_t kLongestLine = 1024;
 
 // A status that names every kind of word: attributes, values, usages, and parts.
 const nDRAVIK100::tStatus2& sampleStatus() {
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "an unexpected load status");
     check(error.rfind("fuzz.json:", 0) == 0 && error.find('\n') == std::string::npos,
           "not one error line");
+    check(error.size() <= kLongestLine, "an error line that is not short");
     check(catalog.languageCount() == 1 && catalog.language("en").usageLabel(1) == "before",
           "a failed load changed the catalogue");
     return 0;

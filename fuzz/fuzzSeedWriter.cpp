@@ -15,10 +15,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "braxenTestSupport/sampleObjects.h"
+#include "braxenTestSupport/streamClasses.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "sampleObjects.h"
-#include "streamClasses.h"
 #include "velkan/velkanStream.h"
 
 using namespace nBRAXENFUZZ;

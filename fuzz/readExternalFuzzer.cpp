@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "braxenTestSupport/streamClasses.h"
 #include "fuzzSupport.h"
-#include "streamClasses.h"
 #include "velkan/velkanStream.h"
 
 using namespace nBRAXENFUZZ;

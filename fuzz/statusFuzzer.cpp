@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "braxenTestSupport/streamClasses.h"
 #include "dravik/dravikStatus.h"
 #include "fuzzSupport.h"
-#include "streamClasses.h"
 #include "velkan/velkanStream.h"
 
 using namespace nBRAXENFUZZ;

@@ -8,14 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-// The hot paths are small and must be inlined into each exported function; their callers
-// differ too much for the compiler's own estimate to do so.
-#if defined(__GNUC__)
-#define BRAXEN_HOT_INLINE [[gnu::always_inline]] inline
-#define BRAXEN_COLD [[gnu::noinline]]
-#else
-#define BRAXEN_HOT_INLINE inline
-#define BRAXEN_COLD
+#include "_compiler.h"
+
+#if defined(BRAXEN_SSE2)
+#include <emmintrin.h>
 #endif
 
 namespace nBRAXEN100::nDECIMALDIGITS {
@@ -101,6 +97,50 @@ BRAXEN_HOT_INLINE void writeEightDigits(char* out, std::uint32_t n) {
     for (int i = 2; i < 8; i += 2) {
         writePair(out + i, liftNextPair(y));
     }
+}
+
+// Writes high and low (each below 10^8) as sixteen digits, leading zeros included.
+BRAXEN_HOT_INLINE void writeSixteenDigitsPlain(char* out, std::uint32_t high, std::uint32_t low) {
+    writeEightDigits(out, high);
+    writeEightDigits(out + 8, low);
+}
+
+#if defined(BRAXEN_SSE2)
+
+// The eight decimal digits of n (below 10^8), leading zeros included, one to each 16-bit lane.
+// Each half of four digits, abcd, fills four lanes; multiplications that keep the high half
+// of the product divide them by 1000, 100, 10 and 1 at once (exact for every value below
+// 10^4), giving a, ab, abc, abcd; less ten times the lane before, each lane holds its digit.
+inline __m128i eightDigitLanes(std::uint32_t n) {
+    const auto high = static_cast<std::uint32_t>((std::uint64_t{n} * 109951163) >> 40);
+    const std::uint32_t low = n - high * 10000;
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(high | (low << 16)));
+    v = _mm_slli_epi16(v, 2);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);
+    const __m128i prefixes = _mm_mulhi_epu16(
+        _mm_mulhi_epu16(v, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768)),
+        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
+    const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
+    return _mm_sub_epi16(prefixes, tens);
+}
+
+// The same sixteen digits in one 16-byte store.
+BRAXEN_HOT_INLINE void writeSixteenDigitsSse2(char* out, std::uint32_t high, std::uint32_t low) {
+    const __m128i text = _mm_add_epi8(_mm_packus_epi16(eightDigitLanes(high), eightDigitLanes(low)),
+                                      _mm_set1_epi8('0'));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+}
+
+#endif
+
+// The sixteen digits by the fastest form this build has.
+BRAXEN_HOT_INLINE void writeSixteenDigits(char* out, std::uint32_t high, std::uint32_t low) {
+#if defined(BRAXEN_SSE2)
+    writeSixteenDigitsSse2(out, high, low);
+#else
+    writeSixteenDigitsPlain(out, high, low);
+#endif
 }
 
 } // namespace nBRAXEN100::nDECIMALDIGITS

@@ -10,10 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #if defined(_WIN32)
 #include <clocale>
 #else
@@ -196,28 +192,6 @@ constexpr std::uint64_t kHundredMillion = nDECIMALDIGITS::kHundredMillion;
 // computed X is off by less than two such units.
 constexpr std::uint64_t kUndecidable = 1024;
 
-#if defined(__SSE2__)
-
-// The eight decimal digits of n (below 10^8), leading zeros included, one to each 16-bit lane.
-// Each half of four digits, abcd, fills four lanes; multiplications that keep the high half
-// of the product divide them by 1000, 100, 10 and 1 at once (exact for every value below
-// 10^4), giving a, ab, abc, abcd; less ten times the lane before, each lane holds its digit.
-__m128i eightDigitLanes(std::uint32_t n) {
-    const auto high = static_cast<std::uint32_t>((std::uint64_t{n} * 109951163) >> 40);
-    const std::uint32_t low = n - high * 10000;
-    __m128i v = _mm_cvtsi32_si128(static_cast<int>(high | (low << 16)));
-    v = _mm_slli_epi16(v, 2);
-    v = _mm_unpacklo_epi16(v, v);
-    v = _mm_unpacklo_epi32(v, v);
-    const __m128i prefixes = _mm_mulhi_epu16(
-        _mm_mulhi_epu16(v, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768)),
-        _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11, 1 << 13, -32768));
-    const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
-    return _mm_sub_epi16(prefixes, tens);
-}
-
-#endif
-
 // Writes digits (10^16 to 10^17 - 1) as its first digit, ".", and the sixteen others.
 char* writeSeventeenDigits(char* out, std::uint64_t digits) {
     const std::uint64_t rest = digits % kTenTo16;
@@ -225,14 +199,7 @@ char* writeSeventeenDigits(char* out, std::uint64_t digits) {
     out[1] = '.';
     const auto high = static_cast<std::uint32_t>(rest / kHundredMillion);
     const auto low = static_cast<std::uint32_t>(rest % kHundredMillion);
-#if defined(__SSE2__)
-    const __m128i text = _mm_add_epi8(_mm_packus_epi16(eightDigitLanes(high), eightDigitLanes(low)),
-                                      _mm_set1_epi8('0'));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), text);
-#else
-    nDECIMALDIGITS::writeEightDigits(out + 2, high);
-    nDECIMALDIGITS::writeEightDigits(out + 10, low);
-#endif
+    nDECIMALDIGITS::writeSixteenDigits(out + 2, high, low);
     return out + 18;
 }
 

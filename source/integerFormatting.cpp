@@ -7,19 +7,10 @@
 #include <limits>
 
 #include "_decimalDigits.h"
+#include "_hexDigits.h"
+#include "integerFormattingInternal.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// On x86-64 ELF the exported itoa overloads for 32 and 64 bits are GNU indirect functions:
-// the dynamic linker asks a resolver once which variant suits the processor and binds the
-// symbol straight to it, so the choice costs nothing per call. The variant for processors
-// with AVX2, BMI1, BMI2 and LZCNT (x86-64-v3) spreads the nibbles to bytes with PDEP, turns
-// them into characters with one byte shuffle and counts digits with LZCNT. Elsewhere
-// (Windows, other processors) the baseline code is all there is.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define BRAXEN_ITOA_VARIANTS 1
+#if defined(BRAXEN_ITOA_VARIANTS)
 #include <cpuid.h>
 #include <immintrin.h>
 #define BRAXEN_TARGET_V3 [[gnu::target("avx2,bmi,bmi2,lzcnt")]]
@@ -30,6 +21,7 @@ namespace nBRAXEN100 {
 namespace {
 
 using namespace nDECIMALDIGITS;
+using namespace nHEXDIGITS;
 
 constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::uint32_t kLargestRadix = sizeof kDigits - 1;
@@ -76,27 +68,7 @@ BRAXEN_HOT_INLINE char* writeDecimal(char* out, std::uint64_t value) {
     return out + 8;
 }
 
-// --- hexadecimal: eight digits at a time in a 64-bit word --------------------------------
-//
-// The digits of 32 bits are the bytes of a 64-bit word whose least significant byte is the
-// most significant digit; digits of nibbles 10 to 15 need 7 more than '0' + nibble to reach
-// 'A'.
-
-template <class T> BRAXEN_HOT_INLINE T byteSwapped(T value) {
-#if defined(__GNUC__)
-    if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
-        return __builtin_bswap64(value);
-    } else {
-        return __builtin_bswap32(value);
-    }
-#else
-    T swapped = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i, value >>= 8) {
-        swapped = static_cast<T>((swapped << 8) | (value & 0xFF));
-    }
-    return swapped;
-#endif
-}
+// --- hexadecimal: eight digits at a time in a 64-bit word (_hexDigits.h) -----------------
 
 // Stores the count low bytes of word at place, its least significant byte first.
 BRAXEN_HOT_INLINE void storeLowBytes(char* place, std::uint64_t word, std::size_t count) {
@@ -105,44 +77,6 @@ BRAXEN_HOT_INLINE void storeLowBytes(char* place, std::uint64_t word, std::size_
     }
     std::memcpy(place, &word, count);
 }
-
-#if defined(__SSE2__)
-
-// The digits of value's nibbles, most significant first, in the bytes of a vector: the
-// bytes of value from the top down, split into their high and low nibbles and interleaved.
-template <class T> BRAXEN_HOT_INLINE __m128i hexDigitVector(T value) {
-    __m128i bytes;
-    if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
-        bytes = _mm_cvtsi64_si128(static_cast<long long>(byteSwapped(value)));
-    } else {
-        bytes = _mm_cvtsi32_si128(static_cast<int>(byteSwapped(value)));
-    }
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-    const __m128i nibbles = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, nibble));
-    const __m128i letters =
-        _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
-    return _mm_add_epi8(nibbles, _mm_add_epi8(letters, _mm_set1_epi8('0')));
-}
-
-// The eight digits of value (a whole word of them).
-BRAXEN_HOT_INLINE std::uint64_t hexDigitWord(std::uint32_t value) {
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(hexDigitVector(value)));
-}
-
-#else
-
-// The nibbles spread one to a byte in reverse order by three swaps of halves, then turned
-// into characters at once: adding 6 carries into bit 4 exactly for the nibbles 10 to 15.
-BRAXEN_HOT_INLINE std::uint64_t hexDigitWord(std::uint32_t value) {
-    std::uint64_t x = (value >> 16) | (std::uint64_t{value & 0xFFFFU} << 32);
-    x = ((x & 0x0000FF000000FF00ULL) >> 8) | ((x & 0x000000FF000000FFULL) << 16);
-    x = ((x & 0x00F000F000F000F0ULL) >> 4) | ((x & 0x000F000F000F000FULL) << 8);
-    const std::uint64_t letters = ((x + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
-    return x + 0x3030303030303030ULL + ('A' - '0' - 10) * letters;
-}
-
-#endif
 
 // The number of zero digits in front of value's first significant one, of eight. The bit
 // width comes from the exponent of value as a double (exact, 1023 + width - 1), which is
@@ -180,17 +114,10 @@ BRAXEN_HOT_INLINE char* writeHex(char* out, std::uint64_t value) {
     if (high == 0) {
         return writeHex(out, static_cast<std::uint32_t>(value));
     }
-#if defined(__SSE2__)
-    const __m128i digits = hexDigitVector(value);
-    const auto highWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(digits));
-    const auto lowWord = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(digits, 8)));
-#else
-    const std::uint64_t highWord = hexDigitWord(high);
-    const std::uint64_t lowWord = hexDigitWord(static_cast<std::uint32_t>(value));
-#endif
+    const tHexWords words = hexDigitWords(value);
     // The high digits' NUL is overwritten by the low eight digits.
-    out = writeHexWord(out, highWord, leadingZeroDigits(high));
-    storeLowBytes(out, lowWord, 8);
+    out = writeHexWord(out, words.high, leadingZeroDigits(high));
+    storeLowBytes(out, words.low, 8);
     out[8] = '\0';
     return out + 8;
 }
@@ -449,8 +376,8 @@ BRAXEN_RESOLVER bool processorRunsV3() noexcept {
 
 #if defined(BRAXEN_ITOA_VARIANTS)
 
-using tItoa32 = char* (*)(char*, std::uint32_t, std::uint32_t) noexcept;
-using tItoa64 = char* (*)(char*, std::uint64_t, std::uint32_t) noexcept;
+using nITOAVARIANTS::tItoa32;
+using nITOAVARIANTS::tItoa64;
 
 extern "C" {
 BRAXEN_HIDDEN BRAXEN_RESOLVER tItoa32 braxenResolveItoa32() noexcept {

@@ -7,9 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "tokenizerInternal.h"
 
 // The scan reads the text in blocks of 64 bytes and turns each block into two 64-bit masks,
 // white space and double quotes (bit i for byte i). Between quoted tokens the tokens of a
@@ -22,43 +20,7 @@ namespace nBRAXEN100 {
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
-
-bool isWhiteSpace(char c) {
-    // 0x09 to 0x0D are tab, line feed, vertical tab, form feed and carriage return.
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
-struct tBlockMasks {
-    std::uint64_t whiteSpace;
-    std::uint64_t quotes;
-};
-
-// The masks of the 64 bytes at block.
-tBlockMasks classify(const char* block) {
-    tBlockMasks masks{0, 0};
-#if defined(__SSE2__)
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-        const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-        const __m128i control =
-            _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8('\r' - '\t')), shifted);
-        const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-        const auto whiteSpace =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_or_si128(space, control)));
-        const auto quotes = static_cast<std::uint32_t>(_mm_movemask_epi8(quote));
-        masks.whiteSpace |= std::uint64_t{whiteSpace} << (16 * part);
-        masks.quotes |= std::uint64_t{quotes} << (16 * part);
-    }
-#else
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        masks.whiteSpace |= std::uint64_t{isWhiteSpace(block[i])} << i;
-        masks.quotes |= std::uint64_t{block[i] == '"'} << i;
-    }
-#endif
-    return masks;
-}
+using namespace nTOKENIZER;
 
 // The bits below position (0 to 63).
 std::uint64_t below(unsigned position) {
@@ -174,11 +136,11 @@ private:
 };
 
 // Where the scan stands between two blocks.
-enum class eCarry : std::uint8_t {
-    between, // behind white space or a closing quote (or at the start): the next byte may
-             // start a token
-    plain,   // inside a plain token
-    quoted,  // inside a quoted token, looking for its closing quote
+enum class tCarry : std::uint8_t {
+    kBetween, // behind white space or a closing quote (or at the start): the next byte may
+              // start a token
+    kPlain,   // inside a plain token
+    kQuoted,  // inside a quoted token, looking for its closing quote
 };
 
 // Hands the tokens of the block of text at block to the taker and updates the carry into the
@@ -186,37 +148,37 @@ enum class eCarry : std::uint8_t {
 // block's bytes, of which the bits of valid are text.
 template <class tTaker>
 bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_t valid,
-               eCarry& carry) {
+               tCarry& carry) {
     const std::uint64_t whiteSpace = masks.whiteSpace & valid;
     const std::uint64_t quotes = masks.quotes & valid;
     const std::uint64_t other = ~masks.whiteSpace & valid;
     // The bytes from which on the block is still to be scanned.
     std::uint64_t region = ~std::uint64_t{0};
     // Bit i: byte i may start a token because of what precedes it.
-    std::uint64_t opening = (whiteSpace << 1) | (carry == eCarry::between ? 1U : 0U);
+    std::uint64_t opening = (whiteSpace << 1) | (carry == tCarry::kBetween ? 1U : 0U);
     // Closes a quoted token at its quote, byte `quote`: the scan goes on behind it unless the
     // taker wants no more tokens or the quote is the block's last byte.
-    enum class eAfterClose : std::uint8_t { stop, blockDone, goOn };
+    enum class tAfterClose : std::uint8_t { kStop, kBlockDone, kGoOn };
     const auto closeAt = [&](unsigned quote) {
         taker.close(block + quote);
         if (!taker.more()) {
-            return eAfterClose::stop;
+            return tAfterClose::kStop;
         }
         if (quote == kBlock - 1) {
-            carry = eCarry::between;
-            return eAfterClose::blockDone;
+            carry = tCarry::kBetween;
+            return tAfterClose::kBlockDone;
         }
         region = above(quote);
         opening |= std::uint64_t{1} << (quote + 1);
-        return eAfterClose::goOn;
+        return tAfterClose::kGoOn;
     };
-    if (carry == eCarry::quoted) {
+    if (carry == tCarry::kQuoted) {
         if (quotes == 0) {
             return true;
         }
         const auto quote = static_cast<unsigned>(std::countr_zero(quotes));
-        if (const eAfterClose after = closeAt(quote); after != eAfterClose::goOn) {
-            return after == eAfterClose::blockDone;
+        if (const tAfterClose after = closeAt(quote); after != tAfterClose::kGoOn) {
+            return after == tAfterClose::kBlockDone;
         }
     }
     for (;;) {
@@ -229,7 +191,7 @@ bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_
             if (!taker.takePlain(block, starts, stops)) {
                 return false;
             }
-            carry = (whiteSpace >> (kBlock - 1)) != 0 ? eCarry::between : eCarry::plain;
+            carry = (whiteSpace >> (kBlock - 1)) != 0 ? tCarry::kBetween : tCarry::kPlain;
             return true;
         }
         const auto start = static_cast<unsigned>(std::countr_zero(quotedStarts));
@@ -239,12 +201,12 @@ bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_
         taker.takeQuoted(block + start + 1);
         const std::uint64_t closing = quotes & above(start);
         if (closing == 0) {
-            carry = eCarry::quoted;
+            carry = tCarry::kQuoted;
             return true;
         }
         const auto quote = static_cast<unsigned>(std::countr_zero(closing));
-        if (const eAfterClose after = closeAt(quote); after != eAfterClose::goOn) {
-            return after == eAfterClose::blockDone;
+        if (const tAfterClose after = closeAt(quote); after != tAfterClose::kGoOn) {
+            return after == tAfterClose::kBlockDone;
         }
     }
 }
@@ -253,10 +215,10 @@ bool scanBlock(tTaker& taker, const char* block, tBlockMasks masks, std::uint64_
 // more. Each block's masks are taken before anything is written into it, so the NULs a
 // splitter writes do not change the scan.
 template <class tTaker> void scan(tTaker& taker, const char* text, std::size_t length) {
-    eCarry carry = eCarry::between;
+    tCarry carry = tCarry::kBetween;
     const char* block = text;
     for (std::size_t left = length; left >= kBlock; left -= kBlock, block += kBlock) {
-        if (!scanBlock(taker, block, classify(block), ~std::uint64_t{0}, carry)) {
+        if (!scanBlock(taker, block, classifyBlock(block), ~std::uint64_t{0}, carry)) {
             return;
         }
     }
@@ -265,7 +227,7 @@ template <class tTaker> void scan(tTaker& taker, const char* text, std::size_t l
         // The last bytes through a copy, so that nothing behind the NUL is read.
         char copy[kBlock] = {};
         std::memcpy(copy, block, rest);
-        scanBlock(taker, block, classify(copy), below(static_cast<unsigned>(rest)), carry);
+        scanBlock(taker, block, classifyBlock(copy), below(static_cast<unsigned>(rest)), carry);
     }
 }
 

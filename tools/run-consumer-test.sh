@@ -2,13 +2,15 @@
 # Packaging test, from the current tree. Builds the default preset into a folder of its own,
 # installs it into a temporary prefix and checks what is there: headers under names of their
 # own only, the license, every library's file name and SONAME from the project version. Then
-# builds the outside project tests/consumer (which has a tokenizer.h of its own) and runs it,
-# four ways:
-#   - find_package on the installed prefix (never the build tree);
-#   - pkg-config --cflags --libs braxen;
+# builds the outside project tests/consumer (which has a tokenizer.h of its own; it raises a
+# status, streams it and formats it) and runs it, four ways:
+#   - find_package(braxen COMPONENTS format) on the installed prefix (never the build tree);
+#   - pkg-config --cflags --libs braxen-format;
 #   - add_subdirectory of this tree;
 #   - FetchContent of a repository holding this tree as it is, with FIND_PACKAGE_ARGS: once
-#     with the installed prefix to find, which it takes, once without, which clones and builds.
+#     with the installed prefix to find, which it takes, once without, which clones and builds,
+#     and once more with BRAXEN_INSTALL=ON, whose install of the component "runtime" gives a
+#     prefix where the installed consumer runs with braxen's libraries beside it.
 # The source-tree ways are configured with GoogleTest hidden, build nothing of braxen but its
 # libraries, and their install installs the consumer only. Finally the installed
 # libbraxenu.so exports exactly what the build's does.
@@ -51,10 +53,11 @@ if $windows; then
   cmake --install "$build" --prefix "$prefix"
 
   step "installed files"
-  for file in bin/braxenu.dll bin/keel.dll bin/velkan.dll bin/dravik.dll \
-    lib/libbraxenu.dll.a lib/libkeel.dll.a lib/libvelkan.dll.a lib/libdravik.dll.a \
-    lib/cmake/braxen/braxenConfig.cmake lib/cmake/braxen/braxenConfigVersion.cmake \
-    lib/cmake/braxen/braxenTargets.cmake lib/pkgconfig/braxen.pc \
+  for file in bin/braxenu.dll bin/braxenformat.dll bin/keel.dll bin/velkan.dll bin/dravik.dll \
+    lib/libbraxenu.dll.a lib/libbraxenformat.dll.a lib/libkeel.dll.a lib/libvelkan.dll.a \
+    lib/libdravik.dll.a lib/cmake/braxen/braxenConfig.cmake \
+    lib/cmake/braxen/braxenConfigVersion.cmake lib/cmake/braxen/braxenTargets.cmake \
+    lib/pkgconfig/braxen.pc lib/pkgconfig/braxen-format.pc \
     include/braxen/tGenericStatusDescription.h include/braxen-testing/keel/keelTesting.h \
     include/braxen/versionRecord.h share/doc/braxen/LICENSE bin/braxen-inspect.exe; do
     [ -f "$prefix/$file" ] || fail "$file is not installed"
@@ -63,7 +66,7 @@ if $windows; then
     fail "the installed braxenu.dll differs from the build's"
   echo "DLLs, import libraries and package files are there; braxenu.dll is the build's"
 
-  step "consumer through find_package(braxen 1.11 REQUIRED), under wine"
+  step "consumer through find_package(braxen 1.11 REQUIRED COMPONENTS format), under wine"
   # The toolchain confines package searches to the mingw root, so the package is named.
   cmake -S tests/consumer -B "$work/cmake" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64-posix.cmake" \
@@ -145,14 +148,17 @@ configureConsumer() {
   grep -- '-- braxen ' "$folder.log"
 }
 
-# runsWith <program> <folder>: checks that <program> runs with a libbraxenu.so from <folder>.
+# runsWith <program> <folder>: checks that <program> runs with libbraxenu.so and
+# libbraxenformat.so from <folder>.
 runsWith() {
-  local linked
-  linked=$(ldd "$1" | awk '$1 ~ /^libbraxenu/ { print $3 }')
-  case "$(realpath "$linked")" in
-    "$(realpath "$2")"/*) echo "runs with $linked" ;;
-    *) fail "$1 runs with '$linked', not a libbraxenu.so from $2" ;;
-  esac
+  local library linked
+  for library in libbraxenu libbraxenformat; do
+    linked=$(ldd "$1" | awk -v name="$library" 'index($1, name ".so") == 1 { print $3 }')
+    case "$(realpath "$linked" 2>/dev/null)" in
+      "$(realpath "$2")"/*) echo "runs with $linked" ;;
+      *) fail "$1 runs with '$linked', not a $library.so from $2" ;;
+    esac
+  done
 }
 
 # fromSourceTree <folder>: checks a consumer build that took braxen from its sources. braxen's
@@ -185,7 +191,7 @@ fromSourceTree() {
   echo "the consumer's install installs bin/consumer only"
 }
 
-step "consumer through find_package(braxen 1.11 REQUIRED)"
+step "consumer through find_package(braxen 1.11 REQUIRED COMPONENTS format)"
 configureConsumer "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix"
 packageDir=$(sed -n 's/^braxen_DIR:PATH=//p' "$work/cmake/CMakeCache.txt")
 case "$packageDir" in
@@ -196,12 +202,13 @@ cmake --build "$work/cmake"
 "$work/cmake/consumer" || fail "consumer built with find_package"
 runsWith "$work/cmake/consumer" "$prefix"
 
-step "consumer through pkg-config --cflags --libs braxen"
+step "consumer through pkg-config --cflags --libs braxen-format"
 pcDir=$(find "$prefix" -name braxen.pc -printf '%h\n' | head -n 1)
 [ -n "$pcDir" ] || fail "no braxen.pc in the prefix"
+[ -f "$pcDir/braxen-format.pc" ] || fail "no braxen-format.pc beside braxen.pc"
 export PKG_CONFIG_PATH=$pcDir
 libdir=$(pkg-config --variable=libdir braxen)
-echo "pkg-config --cflags --libs braxen: $(pkg-config --cflags --libs braxen)"
+echo "pkg-config --cflags --libs braxen-format: $(pkg-config --cflags --libs braxen-format)"
 mkdir "$work/pc"
 cp tests/consumer/consumer.cpp "$work/pc/main.cpp"
 # The flags from pkg-config are meant to split into words. The consumer's own headers are
@@ -212,7 +219,7 @@ cp tests/consumer/consumer.cpp "$work/pc/main.cpp"
   export CPLUS_INCLUDE_PATH=$root/tests/consumer/include
   # [guide:pkg-config]
   c++ -std=c++20 -Wall -Wextra -Wpedantic -Werror main.cpp -o main \
-    $(pkg-config --cflags --libs braxen) -Wl,-rpath,"$(pkg-config --variable=libdir braxen)"
+    $(pkg-config --cflags --libs braxen-format) -Wl,-rpath,"$(pkg-config --variable=libdir braxen)"
   # [guide:end]
 ) || fail "consumer build with pkg-config"
 "$work/pc/main" "$(pkg-config --modversion braxen)" || fail "consumer built with pkg-config"
@@ -254,6 +261,25 @@ cmake --build "$work/fetch"
 "$work/fetch/consumer" || fail "consumer built with FetchContent"
 runsWith "$work/fetch/consumer" "$work/fetch"
 fromSourceTree "$work/fetch"
+
+echo "-- with BRAXEN_INSTALL=ON: its install of the component runtime holds braxen's libraries"
+configureConsumer "$work/fetch-install" -DBRAXEN_CONSUMER_WAY=fetch \
+  -DBRAXEN_REPOSITORY="file://$work/repository" -DBRAXEN_TAG="$tag" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DBRAXEN_INSTALL=ON
+cmake --build "$work/fetch-install"
+cmake --install "$work/fetch-install" --prefix "$work/fetch-prefix" --component runtime
+installed=$(cd "$work/fetch-prefix" && find . -type f | sort | tr '\n' ' ')
+echo "installed: $installed"
+for library in braxenu braxenformat keel velkan dravik; do
+  if [ ! -f "$work/fetch-prefix/lib/lib$library.so.$version" ] ||
+    [ ! -L "$work/fetch-prefix/lib/lib$library.so.$major" ]; then
+    fail "the runtime install has no lib$library.so.$version with its link lib$library.so.$major"
+  fi
+done
+[ ! -e "$work/fetch-prefix/include" ] || fail "the runtime install holds headers"
+rm -rf "$work/fetch-install"
+"$work/fetch-prefix/bin/consumer" || fail "the installed consumer built with FetchContent"
+runsWith "$work/fetch-prefix/bin/consumer" "$work/fetch-prefix/lib"
 
 step "installed library against the build's"
 installed=$libdir/libbraxenu.so

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the C++ files are formatted, then builds and runs every test: the Linux build
-# and its sanitizer build, two builds in other folders that must give identical binaries,
-# valgrind memcheck over the Linux tests, the thread check under ThreadSanitizer, the
+# Checks that the C++ files are formatted, then builds and runs every test: the Linux build,
+# the same with the plain twin of every fast path (portable), and the sanitizer build, two
+# builds in other folders that must give identical binaries, valgrind memcheck over the Linux
+# tests, the thread check under ThreadSanitizer, the
 # installed-package consumer, the guide's program, a bounded run of every fuzz target (side by
 # side), then the Windows x64 cross-build under wine.
 # BRAXEN_FUZZ_SECONDS sets the fuzzing time per target (default 60).
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh all
 tools/check-format.sh
-for preset in default sanitize; do
+for preset in default portable sanitize; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
   ctest --preset "$preset"

@@ -16,21 +16,26 @@ marker lines left out and the region's common indentation removed. A block after
 
 is what the program made of that file prints.
 
-The guide's C++ blocks, taken in order, are one program, as a reader copies them from the
-page. The file they are regions of is that program: every line of it outside a region is
-blank or a comment, and its regions stand in the guide in the file's order, so that building
-the file builds what the reader copies. --program writes the program from the guide itself.
+The guide's C++ blocks from one file, taken in order, are one program, as a reader copies
+them from the page; the guide may show several programs, each from a file of its own. The file
+is that program: every line of it outside a region is blank or a comment, and its regions stand
+in the guide in the file's order, so that building the file builds what the reader copies.
+Each program has one output block. --program writes a program from the guide itself.
 
 The check fails for a block without a marker, a marker without a block, a region that is
 missing or differs from its block, a region of a named file that the guide does not show, code
-of the program's file outside its regions, regions shown out of order, and C++ blocks from
-more than one file.
+of a program's file outside its regions, regions shown out of order, and a program without
+exactly one output block or an output block without a program.
+
+A program is chosen with --source FILE (the file its blocks come from); without it, the
+guide's program is the one whose output block comes last.
 
     checkGuide.py --root <tree> docs/guide.md            check every block against its source
     checkGuide.py --root <tree> --update docs/guide.md   rewrite the blocks from the sources
-    checkGuide.py --program FILE docs/guide.md           write the C++ blocks, in order, to FILE
+    checkGuide.py --program FILE docs/guide.md           write a program's C++ blocks, in order,
+                                                         to FILE
     checkGuide.py --run docs/guide.md -- COMMAND...      run COMMAND and compare its standard
-                                                         output with the guide's output block
+                                                         output with the program's output block
 """
 
 import argparse
@@ -113,14 +118,35 @@ def blocks_of(guide_lines):
     return blocks
 
 
-def program_of(guide_lines, blocks):
-    return "\n\n".join(b.text(guide_lines) for b in blocks if b.language == "cpp") + "\n"
+def outputs_of(blocks, source):
+    return [b for b in blocks if b.marker is not None and b.marker.group("kind") == "output"
+            and (source is None or b.marker.group("file") == source)]
 
 
-def output_of(guide_lines, blocks):
-    outputs = [b for b in blocks if b.marker is not None and b.marker.group("kind") == "output"]
+def chosen(blocks, source):
+    """The program's file: `source`, or the file of the last output block."""
+    if source is not None:
+        return source
+    outputs = outputs_of(blocks, None)
+    if not outputs:
+        raise ValueError("no output block")
+    return outputs[-1].marker.group("file")
+
+
+def program_of(guide_lines, blocks, source=None):
+    file = chosen(blocks, source)
+    parts = [b.text(guide_lines) for b in blocks if b.language == "cpp"
+             and b.marker is not None and b.marker.group("file") == file]
+    if not parts:
+        raise ValueError(f"no C++ block from {file}")
+    return "\n\n".join(parts) + "\n"
+
+
+def output_of(guide_lines, blocks, source=None):
+    file = chosen(blocks, source)
+    outputs = outputs_of(blocks, file)
     if len(outputs) != 1:
-        raise ValueError(f"{len(outputs)} output blocks, not one")
+        raise ValueError(f"{len(outputs)} output blocks for {file}, not one")
     return outputs[0].text(guide_lines) + "\n"
 
 
@@ -128,7 +154,8 @@ def check(guide, guide_lines, blocks, root, update):
     problems = []
     sources = {}
     shown = []  # (file, name) in the guide's order
-    program_files = set()
+    program_files = set()  # files of C++ blocks
+    output_files = []  # files named by output blocks
 
     def source(file):
         if file not in sources:
@@ -149,7 +176,7 @@ def check(guide, guide_lines, blocks, root, update):
         if block.marker.group("kind") == "output":
             if name is not None or block.language == "cpp":
                 problems.append(f"{where}: an output block names a file and is no C++ block")
-            program_files.add(file)
+            output_files.append(file)
             continue
         if name is None:
             problems.append(f"{where}: the snippet marker names no region")
@@ -167,9 +194,12 @@ def check(guide, guide_lines, blocks, root, update):
             else:
                 problems.append(f"{where}: the block differs from {file}#{name}")
 
-    if len(program_files) > 1:
-        problems.append(f"the C++ blocks and the output come from {sorted(program_files)}, "
-                        "not from one program")
+    for file in sorted(program_files | set(output_files)):
+        if file not in program_files:
+            problems.append(f"{guide}: an output block of {file}, which no C++ block comes from")
+        elif output_files.count(file) != 1:
+            problems.append(f"{guide}: {output_files.count(file)} output blocks of {file}, "
+                            "not one")
     for file, found in sources.items():
         if found is None:
             continue
@@ -184,15 +214,13 @@ def check(guide, guide_lines, blocks, root, update):
             if order != [name for name in found.regions if name in order]:
                 problems.append(f"{guide}: the regions of {file} are not shown in the file's "
                                 "order")
-    try:
-        output_of(guide_lines, blocks)
-    except ValueError as error:
-        problems.append(f"{guide}: {error}")
+    if not output_files:
+        problems.append(f"{guide}: no output block")
     return problems
 
 
-def run(guide_lines, blocks, command):
-    expected = output_of(guide_lines, blocks)
+def run(guide_lines, blocks, command, source):
+    expected = output_of(guide_lines, blocks, source)
     result = subprocess.run(command, stdout=subprocess.PIPE, text=True, check=False)
     actual = result.stdout.replace("\r\n", "\n")
     problems = []
@@ -211,6 +239,7 @@ def main():
     parser.add_argument("--update", action="store_true")
     parser.add_argument("--program", type=pathlib.Path, metavar="FILE")
     parser.add_argument("--run", action="store_true")
+    parser.add_argument("--source", metavar="FILE")
     parser.add_argument("guide", type=pathlib.Path)
     parser.add_argument("command", nargs="*")
     arguments = parser.parse_args()
@@ -219,10 +248,10 @@ def main():
     try:
         blocks = blocks_of(guide_lines)
         if arguments.program is not None:
-            arguments.program.write_text(program_of(guide_lines, blocks))
+            arguments.program.write_text(program_of(guide_lines, blocks, arguments.source))
             return 0
         if arguments.run:
-            problems = run(guide_lines, blocks, arguments.command)
+            problems = run(guide_lines, blocks, arguments.command, arguments.source)
         else:
             problems = check(arguments.guide, guide_lines, blocks, arguments.root,
                              arguments.update)

@@ -10,10 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "braxen/descriptionCast.h"
 #include "braxen/format/catalog.h"
+#include "braxen/format/errorCode.h"
 #include "braxen/format/formatter.h"
 #include "braxen/format/walker.h"
+#include "braxen/raise.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -67,8 +71,8 @@ void describeRangeInVolts(tGenericStatusDescriptionWithF64& description) {
     description.setAttributeAndCorrespondingValue(kAttributeSampleRate, 12.5);
     description.set(kUsageTypeMinimum, nSTL::vector<double>{-10.0, -5.0});
     description.set(kUsageTypeMaximum, nSTL::vector<double>{10.0, 5.0});
-    // Everything the generic description takes works here too.
-    description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch1"));
+    // Everything the generic description takes works here too: UTF-8 text, for one.
+    description.setUtf8(kUsageTypeChannelName, "devA/ch1 (shunt 10 Ω)");
 }
 // [guide:end]
 
@@ -88,13 +92,13 @@ tDeviceGUIDStatusDescription describeDevice() {
 // [guide:end]
 
 // [guide:hand-to-status]
-// The status keeps its own clone of the description: the caller's may go away.
+// Raises the driver's status with the description, recording this file and line. The status
+// keeps its own clone of the description: the caller's may go away.
 std::int32_t raiseOutOfRange(nDRAVIK100::tStatus2& status,
                              const nDRAVIK100::iStatus2Description& description) {
     // Answers 0, or a negative status for a part the status could not keep (the code is
     // set in any case).
-    return status._allocateImplementationObject(kStatusValueOutOfRange, "mydriver", __FILE__,
-                                                __LINE__, &description);
+    return raise(status, kStatusValueOutOfRange, "mydriver", &description);
 }
 // [guide:end]
 
@@ -119,12 +123,7 @@ bool readStatus(const std::uint8_t* bytes, std::size_t size, nDRAVIK100::tStatus
 
 // The status's description as a generic description, or null when it has none or another.
 const tGenericStatusDescription* genericDescriptionOf(const nDRAVIK100::tStatus2& status) {
-    const nDRAVIK100::iStatus2Description* description = status.getDescription();
-    if (description == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const tGenericStatusDescription*>(
-        description->___CPPKRLDynamicCast(&tGenericStatusDescription::___classID));
+    return descriptionCast<tGenericStatusDescription>(status.getDescription());
 }
 // [guide:end]
 
@@ -141,13 +140,12 @@ bool roundTrip(const tDeviceGUIDStatusDescription& sent, tDeviceGUIDStatusDescri
     if (object == nullptr) {
         return false;
     }
-    nVELKAN100::tObject& read = object->___ORBGetTObject();
-    const auto* description = static_cast<const tDeviceGUIDStatusDescription*>(
-        read.___CPPKRLDynamicCast(&tDeviceGUIDStatusDescription::___classID));
+    const auto* description = descriptionCast<tDeviceGUIDStatusDescription>(object);
     if (description != nullptr) {
         received = *description;
     }
     // Objects from the broker go back through their class, never through delete.
+    nVELKAN100::tObject& read = object->___ORBGetTObject();
     std::int32_t deleteStatus = 0;
     read.getClass(deleteStatus).deleteInstance(&read, deleteStatus);
     return status == 0 && description != nullptr;
@@ -227,22 +225,20 @@ std::int32_t raiseDescribed(nDRAVIK100::tStatus2& status,
                             const tGenericStatusDescription& description) {
     if (description.isValid() == 0) {
         // Report the status without the broken description rather than not at all.
-        return status._allocateImplementationObject(kStatusValueOutOfRange, "mydriver", __FILE__,
-                                                    __LINE__, nullptr);
+        return raise(status, kStatusValueOutOfRange, "mydriver");
     }
-    return status._allocateImplementationObject(kStatusValueOutOfRange, "mydriver", __FILE__,
-                                                __LINE__, &description);
+    return raise(status, kStatusValueOutOfRange, "mydriver", &description);
 }
 // [guide:end]
 
 // [guide:version-check]
-// At start-up a component checks that the installed braxen serves the range it was built for.
-bool braxenIsCompatible() {
+// At start-up a component checks that the installed braxen serves the versions it accepts:
+// the newest first, then the oldest. Answers success (or a warning) when the ranges overlap,
+// and -50000, -50252 or -50253 otherwise, after a trace line through DRAVIK.
+std::error_code checkBraxenVersion(tSSVersion newest, tSSVersion oldest) {
     std::int32_t status = 0;
-    compareVersion(tSSVersion(0x01B0C000), tSSVersion(0x01004C00), status, "mydriver");
-    // 0 (or a warning) when the ranges overlap; -50000, -50252 or -50253 otherwise, with a
-    // trace line through DRAVIK.
-    return status >= 0;
+    compareVersion(newest, oldest, status, "mydriver");
+    return nBRAXENFORMAT100::toErrorCode(status);
 }
 // [guide:end]
 
@@ -295,7 +291,15 @@ int main() {
     const bool arrived = roundTrip(device, deviceRead) && (deviceRead == device) == 1;
     std::printf("device GUID description: %s\n", arrived ? "arrived equal" : "lost");
 
-    std::printf("installed braxen: %s\n", braxenIsCompatible() ? "compatible" : "incompatible");
+    // Built against these headers, the component accepts their version and every one back to
+    // the oldest they are compatible with.
+    const std::error_code version =
+        checkBraxenVersion(tSSVersion(kCurrentVersion), tSSVersion(kOldestCompatibleVersion));
+    std::printf("installed braxen: %s\n",
+                version.value() < 0 ? version.message().c_str() : "compatible");
+    const std::error_code swapped =
+        checkBraxenVersion(tSSVersion(kOldestCompatibleVersion), tSSVersion(kCurrentVersion));
+    std::printf("arguments swapped: %d, %s\n", swapped.value(), swapped.message().c_str());
     return 0;
 }
 // [guide:end]

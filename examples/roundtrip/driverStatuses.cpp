@@ -1,5 +1,6 @@
 #include "driverStatuses.h"
 
+#include "braxen/descriptionCast.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
@@ -50,9 +51,7 @@ namespace {
 template <class T, class Describe>
 nDRAVIK100::iStatus2Description* newDescribed(Describe describe, std::int32_t& status) {
     nVELKAN100::tObject* object = T::staticGetClass(status).newInstance(status);
-    T* description = object != nullptr && status >= 0
-                         ? static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID))
-                         : nullptr;
+    T* description = status >= 0 ? descriptionCast<T>(object) : nullptr;
     if (description == nullptr) {
         if (object != nullptr) {
             destroyByClass(object);

@@ -14,6 +14,7 @@
 #include <io.h>
 #endif
 
+#include "braxen/descriptionCast.h"
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatter.h"
 #include "driverStatuses.h"
@@ -47,24 +48,18 @@ std::vector<std::uint8_t> readAll(std::FILE* in) {
     return bytes;
 }
 
-template <class T> const T* as(const nDRAVIK100::iStatus2Description* description) {
-    return description != nullptr
-               ? static_cast<const T*>(description->___CPPKRLDynamicCast(&T::___classID))
-               : nullptr;
-}
-
 // Whether `received` is a description of `kind` equal to `expected` (of that kind).
 bool sameDescription(tDescriptionKind kind, const nDRAVIK100::iStatus2Description* received,
                      const nDRAVIK100::iStatus2Description* expected) {
     auto equal = [&]<class T>(const T*) {
-        const T* a = as<T>(received);
-        const T* b = as<T>(expected);
+        const T* a = descriptionCast<T>(received);
+        const T* b = descriptionCast<T>(expected);
         return a != nullptr && b != nullptr && (*a == *b) == 1u;
     };
     switch (kind) {
     case tDescriptionKind::kGeneric:
         // Exactly the generic class: an F64 description would also answer for it.
-        return as<tGenericStatusDescriptionWithF64>(received) == nullptr &&
+        return descriptionCast<tGenericStatusDescriptionWithF64>(received) == nullptr &&
                equal(static_cast<const tGenericStatusDescription*>(nullptr));
     case tDescriptionKind::kGenericWithF64:
         return equal(static_cast<const tGenericStatusDescriptionWithF64*>(nullptr));

@@ -10,16 +10,44 @@
 #include <io.h>
 #endif
 
+#include "braxen/raise.h"
 #include "driverStatuses.h"
+#include "keel/keelStatus.h"
 #include "velkan/velkanStream.h"
 
 using namespace nRoundtrip;
+using nBRAXEN100::raise;
 
 namespace {
+
+constexpr std::size_t kStatusCount = sizeof kDriverStatuses / sizeof kDriverStatuses[0];
 
 int usage() {
     std::fprintf(stderr, "usage: roundtrip_writer [--out FILE]\n");
     return 2;
+}
+
+// The driver's statuses in the order of kDriverStatuses, each raised from a line of its own,
+// as a driver raises each where it meets the fault; each status keeps its own copy of the
+// description. Answers 0, or the negative status of a part that a status could not keep.
+std::int32_t raiseDriverStatuses(nDRAVIK100::tStatus2 (&statuses)[kStatusCount]) {
+    std::int32_t lost = 0;
+    nBRAXEN100::tGenericStatusDescription rate;
+    describeSampleRateOutOfRange(rate);
+    keelMergeStatus(lost, raise(statuses[0], kStatusValueOutOfRange, kDriverComponent, &rate));
+
+    nBRAXEN100::tGenericStatusDescriptionWithF64 voltage;
+    describeVoltageClipped(voltage);
+    keelMergeStatus(lost, raise(statuses[1], kStatusVoltageClipped, kDriverComponent, &voltage));
+
+    nBRAXEN100::tConflictingAttributesStatusDescription range;
+    describeConflictingRange(range);
+    keelMergeStatus(lost, raise(statuses[2], kStatusAttributesConflict, kDriverComponent, &range));
+
+    nBRAXEN100::tDeviceGUIDStatusDescription device;
+    describeMissingDevice(device);
+    keelMergeStatus(lost, raise(statuses[3], kStatusDeviceNotFound, kDriverComponent, &device));
+    return lost;
 }
 
 } // namespace
@@ -34,20 +62,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    nDRAVIK100::tStatus2 statuses[kStatusCount];
+    std::int32_t status = raiseDriverStatuses(statuses);
+    if (status < 0) {
+        std::fprintf(stderr, "roundtrip_writer: a status lost a part (status %d)\n", status);
+        return 1;
+    }
     nVELKAN100::tMemoryObjectWriter writer;
-    std::int32_t status = 0;
-    for (const tDriverStatus& raised : kDriverStatuses) {
-        nDRAVIK100::iStatus2Description* description = newDriverDescription(raised.kind, status);
-        if (description == nullptr) {
-            std::fprintf(stderr, "roundtrip_writer: no description (status %d)\n", status);
-            return 1;
-        }
-        // The status takes its own copy of the description.
-        nDRAVIK100::tStatus2 driverStatus;
-        driverStatus._allocateImplementationObject(raised.code, kDriverComponent, __FILE__,
-                                                   __LINE__, description);
-        destroyByClass(description);
-        driverStatus.writeExternal(writer, status);
+    for (const nDRAVIK100::tStatus2& raised : statuses) {
+        raised.writeExternal(writer, status);
     }
     if (status < 0) {
         std::fprintf(stderr, "roundtrip_writer: writing the stream failed (status %d)\n", status);
@@ -72,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "roundtrip_writer: cannot write the stream\n");
         return 1;
     }
-    std::fprintf(stderr, "roundtrip_writer: %zu statuses, %zu bytes\n",
-                 sizeof kDriverStatuses / sizeof kDriverStatuses[0], writer.size());
+    std::fprintf(stderr, "roundtrip_writer: %zu statuses, %zu bytes\n", kStatusCount,
+                 writer.size());
     return 0;
 }

@@ -44,6 +44,19 @@ char tagChar(char c) noexcept {
     return c == '_' ? '-' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// Whether a key comes before a tag read as a key, byte by byte as std::string orders keys.
+bool keyBefore(std::string_view key, std::string_view tag) noexcept {
+    const std::size_t common = std::min(key.size(), tag.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto k = static_cast<unsigned char>(key[i]);
+        const auto t = static_cast<unsigned char>(tagChar(tag[i]));
+        if (k != t) {
+            return k < t;
+        }
+    }
+    return key.size() < tag.size();
+}
+
 bool sameTag(std::string_view key, std::string_view tag) noexcept {
     return key.size() == tag.size() && std::equal(key.begin(), key.end(), tag.begin(),
                                                   [](char k, char t) { return k == tagChar(t); });
@@ -118,10 +131,39 @@ std::string normalizedTag(std::string_view tag) {
     return key;
 }
 
+std::string_view shorterTag(std::string_view tag) noexcept {
+    const std::size_t cut = tag.find_last_of("-_");
+    return cut == std::string_view::npos ? std::string_view() : tag.substr(0, cut);
+}
+
+std::uint16_t findTable(const tCatalogData& data, std::string_view tag) noexcept {
+    const auto it = std::lower_bound(data.byKey.begin(), data.byKey.end(), tag,
+                                     [&data](std::uint16_t table, std::string_view t) {
+                                         return keyBefore(data.languages[table].key, t);
+                                     });
+    return it != data.byKey.end() && sameTag(data.languages[*it].key, tag) ? *it : kNoTable;
+}
+
+// A chain holds a tag's tables longest first, so the table after each is the one of its own
+// longest shorter tag, whatever the tag the chain began with.
+void linkChains(tCatalogData& data) noexcept {
+    const std::uint16_t english = findTable(data, "en");
+    for (tLanguageTable& table : data.languages) {
+        table.next = kNoTable;
+        for (std::string_view tag = shorterTag(table.key); !tag.empty() && table.next == kNoTable;
+             tag = shorterTag(tag)) {
+            table.next = findTable(data, tag);
+        }
+        if (table.next == kNoTable && table.key != "en") {
+            table.next = english;
+        }
+    }
+}
+
 std::string_view textOf(const tLanguage& language, tText text) noexcept {
     const auto i = static_cast<std::size_t>(text);
     const std::string* word = firstWord(language, [i](const tLanguageTable& table) {
-        return table.texts[i].has_value() ? &*table.texts[i] : nullptr;
+        return !table.texts.empty() && table.texts[i].has_value() ? &*table.texts[i] : nullptr;
     });
     return word != nullptr ? std::string_view(*word) : kTexts[i].builtIn;
 }
@@ -148,7 +190,8 @@ std::string_view builtInText(tText text) noexcept {
 // --- tLanguage -------------------------------------------------------------------------------
 
 std::string_view tLanguage::tag() const noexcept {
-    return _count != 0 ? std::string_view(_catalog->languages[_tables[0]].tag) : std::string_view();
+    return _first != kNoTable ? std::string_view(_catalog->languages[_first].tag)
+                              : std::string_view();
 }
 
 std::string_view tLanguage::statusTemplate(std::int32_t code) const noexcept {
@@ -211,26 +254,15 @@ tLanguage tCatalog::language(std::string_view tag) const noexcept {
         return language;
     }
     language._catalog = _data;
-    const auto add = [&](std::string_view candidate) {
-        for (std::size_t i = 0; i < _data->languages.size(); ++i) {
-            if (sameTag(_data->languages[i].key, candidate)) {
-                std::uint16_t* end = language._tables + language._count;
-                if (language._count < tLanguage::kMaxTables &&
-                    std::find(language._tables, end, static_cast<std::uint16_t>(i)) == end) {
-                    language._tables[language._count++] = static_cast<std::uint16_t>(i);
-                }
-                return;
-            }
-        }
-    };
-    // The tag, then each shorter tag without its last part, then English.
-    std::string_view candidate = tag;
-    while (!candidate.empty()) {
-        add(candidate);
-        const std::size_t cut = candidate.find_last_of("-_");
-        candidate = cut == std::string_view::npos ? std::string_view() : candidate.substr(0, cut);
+    // The longest of the tag and its shorter tags that has a table; the tables' links go on
+    // from there to English.
+    for (std::string_view candidate = tag; !candidate.empty() && language._first == kNoTable;
+         candidate = shorterTag(candidate)) {
+        language._first = findTable(*_data, candidate);
     }
-    add("en");
+    if (language._first == kNoTable) {
+        language._first = findTable(*_data, "en");
+    }
     return language;
 }
 

@@ -3,6 +3,7 @@
 // formatter.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,18 +35,27 @@ constexpr std::uint64_t valueKey(std::int32_t attributeID, std::int32_t value) n
            static_cast<std::uint32_t>(value);
 }
 
+// Tables are numbered by 16 bits, the largest number standing for none.
+inline constexpr std::uint16_t kNoTable = UINT16_MAX;
+inline constexpr std::size_t kMaxLanguages = kNoTable;
+
 struct tLanguageTable {
     std::string tag; // as the catalogue writes it
     std::string key; // lower case, "-" between its parts: what lookups compare
+    // The table after this one in every chain that reaches it: that of the longest shorter tag
+    // the catalogue holds; for a tag without one, "en" (unless it is "en"); else none.
+    std::uint16_t next = kNoTable;
     tWordTable<std::int32_t> statuses;
     tWordTable<std::int32_t> attributes;
     tWordTable<std::uint64_t> values;
     tWordTable<std::int32_t> usages;
-    std::optional<std::string> texts[kTextCount];
+    // Empty for a language that gives none of the texts, else one per tText.
+    std::vector<std::optional<std::string>> texts;
 };
 
 struct tCatalogData {
     std::vector<tLanguageTable> languages;
+    std::vector<std::uint16_t> byKey; // the tables' numbers in the order of their keys
 };
 
 // The tables a language reads, most specific first.
@@ -54,10 +64,12 @@ struct tLanguageAccess {
     template <class Find>
     static auto first(const tLanguage& language, Find&& find) noexcept
         -> decltype(find(std::declval<const tLanguageTable&>())) {
-        for (std::size_t i = 0; i < language._count; ++i) {
-            if (const auto found = find(language._catalog->languages[language._tables[i]])) {
+        for (std::uint16_t i = language._first; i != kNoTable;) {
+            const tLanguageTable& table = language._catalog->languages[i];
+            if (const auto found = find(table)) {
                 return found;
             }
+            i = table.next;
         }
         return nullptr;
     }
@@ -69,6 +81,12 @@ tPlaceholderSet placeholdersOf(tText text) noexcept;
 std::optional<tText> textNamed(std::string_view name) noexcept;
 // A language tag as lookups compare it: lower case, "_" read as "-".
 std::string normalizedTag(std::string_view tag);
+// The tag without its last "-" or "_" part; empty when it has one part.
+std::string_view shorterTag(std::string_view tag) noexcept;
+// The table whose key is `tag` read as normalizedTag reads it, by `byKey`; else kNoTable.
+std::uint16_t findTable(const tCatalogData& data, std::string_view tag) noexcept;
+// Sets each table's `next`; `byKey` must be complete.
+void linkChains(tCatalogData& data) noexcept;
 
 // The template of a text in a language: the first table of the chain that gives one, else
 // the built-in word.

@@ -2,11 +2,13 @@
 // the tables as the members arrive, checking each member's name and type and each template's
 // placeholders on the way. The first problem stops the parse; its place is turned from a byte
 // offset into a line and a column here, since the parser's events carry no position.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -17,6 +19,7 @@
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
+#include "braxen/utf8.h"
 #include "catalogData.h"
 #include "guarded.h"
 
@@ -81,42 +84,97 @@ tPlace placeOf(std::string_view text, std::size_t offset) noexcept {
     return place;
 }
 
-bool isScalarChar(char c) noexcept {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
-           c == '-' || c == '.';
+bool isDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
 }
 
-// Where the token that ends before `end` begins. A number was read one character beyond its
-// end; a string is found back from its closing quote to the opening one.
-std::size_t tokenStart(std::string_view text, std::size_t end, bool string) noexcept {
-    end = std::min(end, text.size());
-    if (string) {
-        for (std::size_t i = end >= 2 ? end - 2 : 0; i > 0; --i) {
-            if (text[i] != '"') {
-                continue;
-            }
-            std::size_t backslashes = 0;
-            while (backslashes < i && text[i - 1 - backslashes] == '\\') {
-                ++backslashes;
-            }
-            if (backslashes % 2 == 0) {
-                return i;
+// The characters of a literal (true, false, null), and those a number is read from.
+bool isLetter(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isNumberChar(char c) noexcept {
+    return isDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+bool isJsonSpace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Where the token that the parser read last begins, `read` characters into the text: after the
+// end of the last token the handler took (`from`), white space, and a separator that the parser
+// took (it read beyond it, then).
+std::size_t tokenStart(std::string_view text, std::size_t from, std::size_t read) noexcept {
+    if (from == 0 && text.starts_with("\xEF\xBB\xBF")) {
+        from = 3;
+    }
+    const auto skipSpace = [text](std::size_t at) {
+        while (at < text.size() && isJsonSpace(text[at])) {
+            ++at;
+        }
+        return at;
+    };
+    std::size_t at = skipSpace(from);
+    if (at < text.size() && (text[at] == ',' || text[at] == ':') && at + 1 < read) {
+        at = skipSpace(at + 1);
+    }
+    return at;
+}
+
+// Where a whole token that begins at `start` ends; npos for a string without its closing quote.
+std::size_t tokenEnd(std::string_view text, std::size_t start) noexcept {
+    if (start >= text.size()) {
+        return start;
+    }
+    if (text[start] == '"') {
+        for (std::size_t i = start + 1; i < text.size(); ++i) {
+            if (text[i] == '\\') {
+                ++i;
+            } else if (text[i] == '"') {
+                return i + 1;
             }
         }
-        return 0;
+        return std::string_view::npos;
     }
-    std::size_t start = end;
-    while (start > 0 && !isScalarChar(text[start - 1]) && text[start - 1] != '{' &&
-           text[start - 1] != '[') {
-        --start;
+    const auto part = isDigit(text[start]) || text[start] == '-' ? isNumberChar : isLetter;
+    std::size_t end = start;
+    while (end < text.size() && part(text[end])) {
+        ++end;
     }
-    if (start > 0 && (text[start - 1] == '{' || text[start - 1] == '[')) {
-        return start - 1;
+    return end > start ? end : start + 1;
+}
+
+// An error line quotes at most this many characters of anything the catalogue holds (a name, a
+// key, what the parser read last), so that it stays short; a parser's message in a form this
+// file does not know is cut after kProblemCharacters.
+constexpr std::size_t kQuotedCharacters = 40;
+constexpr std::size_t kProblemCharacters = 200;
+
+// `text` as an error line quotes it: whole when it has at most `characters` characters, else its
+// first ones and "...", or with `keepEnd`, "..." and its last ones. Characters are counted as
+// the line shows them (a valid UTF-8 sequence, or a byte of an invalid one), and no sequence is
+// cut.
+std::string cutToQuote(std::string_view text, bool keepEnd = false,
+                       std::size_t characters = kQuotedCharacters) {
+    // The offset of the character after the first `n`.
+    const auto after = [text](std::size_t n) {
+        std::size_t at = 0;
+        for (; n > 0 && at < text.size(); --n) {
+            nBRAXEN100::decodeUtf8(text, at);
+        }
+        return at;
+    };
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) {
+        nBRAXEN100::decodeUtf8(text, at);
     }
-    while (start > 0 && isScalarChar(text[start - 1])) {
-        --start;
+    if (count <= characters) {
+        return std::string(text);
     }
-    return start;
+    if (keepEnd) {
+        return "..." + std::string(text.substr(after(count - characters)));
+    }
+    return std::string(text.substr(0, after(characters))) + "...";
 }
 
 // The parser's message without its prefix ("[json.exception.parse_error.101] parse error at
@@ -144,21 +202,37 @@ enum class tContext : std::uint8_t {
     kAttributeValues, // values: names
 };
 
+// What is wrong with a template, with the name of the placeholder at its brace cut as a name is.
+std::string placeholderProblem(const tTemplateProblem& problem, std::string_view text) {
+    std::string line = problem.problem;
+    const std::size_t close = text.find_first_of("{}", problem.offset + 1);
+    if (problem.offset < text.size() && text[problem.offset] == '{' &&
+        close != std::string_view::npos) {
+        const std::string_view name = text.substr(problem.offset + 1, close - problem.offset - 1);
+        const std::size_t at = line.find('{');
+        if (name.size() > kQuotedCharacters && at != std::string::npos &&
+            line.compare(at + 1, name.size(), name) == 0) {
+            line.replace(at + 1, name.size(), cutToQuote(name));
+        }
+    }
+    return line;
+}
+
 // Builds a catalogue from the parser's events; stops at the first problem.
 class tBuilder {
 public:
     tBuilder(std::string_view text, const char** furthest, tCatalogData& data) noexcept
         : _text(text), _furthest(furthest), _data(data) {}
 
-    bool null() { return wrongType("null", false); }
-    bool boolean(bool) { return wrongType("a boolean", false); }
-    bool number_integer(tJson::number_integer_t) { return wrongType("a number", false); }
-    bool number_unsigned(tJson::number_unsigned_t) { return wrongType("a number", false); }
+    bool null() { return wrongType("null"); }
+    bool boolean(bool) { return wrongType("a boolean"); }
+    bool number_integer(tJson::number_integer_t) { return wrongType("a number"); }
+    bool number_unsigned(tJson::number_unsigned_t) { return wrongType("a number"); }
     bool number_float(tJson::number_float_t, const tJson::string_t&) {
-        return wrongType("a number", false);
+        return wrongType("a number");
     }
-    bool binary(tJson::binary_t&) { return wrongType("binary data", false); }
-    bool start_array(std::size_t) { return wrongType("an array", false); }
+    bool binary(tJson::binary_t&) { return wrongType("binary data"); }
+    bool start_array(std::size_t) { return wrongType("an array"); }
     bool end_array() { return true; }
 
     bool start_object(std::size_t);
@@ -167,24 +241,15 @@ public:
     bool string(tJson::string_t& value);
 
     bool parse_error(std::size_t position, const std::string& lastToken,
-                     const nlohmann::detail::exception& e) {
-        _code = kFormatStatusCatalogSyntax;
-        // `position` counts the characters read, the end of input as one more. The place is
-        // the start of the offending token when its text is what was read, else the last
-        // character read, or the end of the text.
-        const bool read = position <= _text.size() && lastToken.size() <= position &&
-                          _text.substr(position - lastToken.size(), lastToken.size()) == lastToken;
-        _offset = read                      ? position - lastToken.size()
-                  : position > _text.size() ? _text.size()
-                  : position > 0            ? position - 1
-                                            : 0;
-        _problem = parserMessage(e.what());
-        return false;
-    }
+                     const nlohmann::detail::exception& e);
 
     std::int32_t code() const noexcept { return _code; }
     std::size_t offset() const noexcept { return _offset; }
-    const std::string& problem() const noexcept { return _problem; }
+    std::string takeProblem() noexcept { return std::move(_problem); }
+    // Each language's table by its key.
+    const std::map<std::string, std::uint16_t, std::less<>>& tables() const noexcept {
+        return _tables;
+    }
 
 private:
     // What the member being read must be: a string or an object (the context it opens).
@@ -194,12 +259,17 @@ private:
     std::size_t here() const noexcept {
         return static_cast<std::size_t>(*_furthest - _text.data());
     }
+    // A token taken: the parser stands at its end.
+    bool took() noexcept {
+        _taken = here();
+        return true;
+    }
     std::string path() const;
     bool fail(std::int32_t code, std::size_t offset, const std::string& problem);
-    // A value of the wrong type; `string` when it is a string.
-    bool wrongType(const char* found, bool string);
+    // A value of the wrong type.
+    bool wrongType(const char* found);
     bool badKey(const std::string& problem) {
-        return fail(kFormatStatusCatalogType, tokenStart(_text, here(), true),
+        return fail(kFormatStatusCatalogType, tokenStart(_text, _taken, here()),
                     path() + ": " + problem);
     }
     bool numberKey(const std::string& name, std::int32_t& number);
@@ -215,17 +285,45 @@ private:
     std::int32_t _number = 0;       // the number of the member being read, in number tables
     std::int32_t _attribute = 0;    // the attribute whose values are being read
     std::optional<tText> _textMember;
+    std::map<std::string, std::uint16_t, std::less<>> _tables;
+    std::size_t _taken = 0; // where the last token taken ends
 
     std::int32_t _code = 0;
     std::size_t _offset = 0;
     std::string _problem;
 };
 
+// `position` counts the characters read, the end of input as one more. The place is the start
+// of the offending token when the parser read it whole and did not expect it, else the character
+// it stopped at, or the end of the text; the parser's "last read" becomes that token's text.
+bool tBuilder::parse_error(std::size_t position, const std::string& lastToken,
+                           const nlohmann::detail::exception& e) {
+    const std::size_t read = std::min(position, _text.size());
+    const std::size_t start = std::min(tokenStart(_text, _taken, position), read);
+    const std::size_t offset = position > _text.size()              ? _text.size()
+                               : tokenEnd(_text, start) == position ? start
+                               : position > 0                       ? position - 1
+                                                                    : 0;
+    // The parser quotes the token after "last read: '", or a number out of range after
+    // "parsing '".
+    std::string problem(parserMessage(e.what()));
+    for (const std::string_view before : {"; last read: '", "parsing '"}) {
+        const std::size_t at = problem.find(before);
+        if (at != std::string::npos &&
+            problem.compare(at + before.size(), lastToken.size(), lastToken) == 0) {
+            problem.replace(at + before.size(), lastToken.size(),
+                            cutToQuote(_text.substr(start, read - start), true));
+            break;
+        }
+    }
+    return fail(kFormatStatusCatalogSyntax, offset, cutToQuote(problem, false, kProblemCharacters));
+}
+
 std::string tBuilder::path() const {
     std::string text;
     for (const std::string& key : _keys) {
         text += text.empty() ? "" : " > ";
-        text += key;
+        text += cutToQuote(key);
     }
     return text.empty() ? std::string("the catalogue") : text;
 }
@@ -237,9 +335,9 @@ bool tBuilder::fail(std::int32_t code, std::size_t offset, const std::string& pr
     return false;
 }
 
-bool tBuilder::wrongType(const char* found, bool string) {
+bool tBuilder::wrongType(const char* found) {
     const char* wanted = expectsObject() ? "an object" : "a string";
-    return fail(kFormatStatusCatalogType, tokenStart(_text, here(), string),
+    return fail(kFormatStatusCatalogType, tokenStart(_text, _taken, here()),
                 path() + ": " + wanted + " is expected, not " + found);
 }
 
@@ -282,10 +380,10 @@ tContext tBuilder::contextOfObject() const noexcept {
 
 bool tBuilder::start_object(std::size_t) {
     if (!expectsObject()) {
-        return wrongType("an object", false);
+        return wrongType("an object");
     }
     _contexts.push_back(contextOfObject());
-    return true;
+    return took();
 }
 
 // _keys holds one name per open object but the innermost, plus the member of the innermost
@@ -293,14 +391,14 @@ bool tBuilder::start_object(std::size_t) {
 bool tBuilder::end_object() {
     _keys.resize(_contexts.size() - 1);
     _contexts.pop_back();
-    return true;
+    return took();
 }
 
 bool tBuilder::numberKey(const std::string& name, std::int32_t& number) {
     const char* end = name.data() + name.size();
     const auto result = std::from_chars(name.data(), end, number);
     if (name.empty() || result.ec != std::errc() || result.ptr != end) {
-        return badKey("the key \"" + name + "\" is not a 32-bit integer");
+        return badKey("the key \"" + cutToQuote(name) + "\" is not a 32-bit integer");
     }
     return true;
 }
@@ -311,7 +409,8 @@ bool tBuilder::key(tJson::string_t& name) {
     switch (_contexts.back()) {
     case tContext::kTop:
         if (stored != "languages") {
-            return badKey("unknown member \"" + stored + "\" (a catalogue has \"languages\")");
+            return badKey("unknown member \"" + cutToQuote(stored) +
+                          "\" (a catalogue has \"languages\")");
         }
         break;
     case tContext::kLanguages: {
@@ -319,29 +418,27 @@ bool tBuilder::key(tJson::string_t& name) {
                          stored.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrs"
                                                   "tuvwxyz0123456789-_") == std::string::npos;
         if (!tag) {
-            return badKey("\"" + stored + "\" is not a language tag");
+            return badKey("\"" + cutToQuote(stored) + "\" is not a language tag");
         }
-        const std::string key = normalizedTag(stored);
-        _language = _data.languages.size();
-        for (std::size_t i = 0; i < _data.languages.size(); ++i) {
-            if (_data.languages[i].key == key) {
-                _language = i;
-            }
-        }
-        if (_language == _data.languages.size()) {
-            if (_data.languages.size() == UINT16_MAX) {
+        std::string key = normalizedTag(stored);
+        auto known = _tables.find(key);
+        if (known == _tables.end()) {
+            if (_data.languages.size() == kMaxLanguages) {
                 return badKey("too many languages");
             }
+            const auto number = static_cast<std::uint16_t>(_data.languages.size());
             tLanguageTable& table = _data.languages.emplace_back();
             table.tag = stored;
             table.key = key;
+            known = _tables.emplace(std::move(key), number).first;
         }
+        _language = known->second;
         break;
     }
     case tContext::kLanguage:
         if (stored != "texts" && stored != "statuses" && stored != "attributes" &&
             stored != "usages" && stored != "values") {
-            return badKey("unknown member \"" + stored +
+            return badKey("unknown member \"" + cutToQuote(stored) +
                           "\" (a language has \"texts\", \"statuses\", \"attributes\", "
                           "\"values\" and \"usages\")");
         }
@@ -349,20 +446,20 @@ bool tBuilder::key(tJson::string_t& name) {
     case tContext::kTexts:
         _textMember = textNamed(stored);
         if (!_textMember.has_value()) {
-            return badKey("unknown text \"" + stored + "\"");
+            return badKey("unknown text \"" + cutToQuote(stored) + "\"");
         }
         break;
     case tContext::kValues:
-        return numberKey(stored, _attribute);
+        return numberKey(stored, _attribute) && took();
     default:
-        return numberKey(stored, _number);
+        return numberKey(stored, _number) && took();
     }
-    return true;
+    return took();
 }
 
 bool tBuilder::string(tJson::string_t& value) {
     if (expectsObject()) {
-        return wrongType("a string", true);
+        return wrongType("a string");
     }
     const tContext context = _contexts.back();
     if (context == tContext::kTexts || context == tContext::kStatuses) {
@@ -372,16 +469,20 @@ bool tBuilder::string(tJson::string_t& value) {
         if (!problem.problem.empty()) {
             // The brace itself when the text has no escapes, so that offsets in the value are
             // offsets in the file; else the string.
-            const std::size_t start = tokenStart(_text, here(), true);
+            const std::size_t start = tokenStart(_text, _taken, here());
             const std::size_t rawLength = here() - start - 2;
             const std::size_t offset =
                 rawLength == value.size() ? start + 1 + problem.offset : start;
-            return fail(kFormatStatusCatalogPlaceholder, offset, path() + ": " + problem.problem);
+            return fail(kFormatStatusCatalogPlaceholder, offset,
+                        path() + ": " + placeholderProblem(problem, value));
         }
     }
     tLanguageTable& table = language();
     switch (context) {
     case tContext::kTexts:
+        if (table.texts.empty()) {
+            table.texts.resize(kTextCount);
+        }
         table.texts[static_cast<std::size_t>(*_textMember)] = std::move(value);
         break;
     case tContext::kStatuses:
@@ -399,25 +500,64 @@ bool tBuilder::string(tJson::string_t& value) {
     default:
         break;
     }
-    return true;
+    return took();
 }
 
-// Sets the error line; when even that cannot be stored, leaves it empty. The file name, the
-// keys and the parser's "last read" come from outside: the line is made valid UTF-8 with its
-// control characters escaped, so that it stays one line.
-void setError(std::string& error, std::string_view fileName, const tPlace* place,
-              std::string_view problem) noexcept {
-    error.clear();
-    const auto add = [&error](std::string_view text) {
-        return appendUtf8Bytes(error, text, true) == 0;
-    };
-    bool stored = add(fileName);
-    if (place != nullptr) {
-        stored = stored && add(":") && add(integerText(place->line).view()) && add(":") &&
-                 add(integerText(place->column).view());
+// The problem of an error line that has no memory for a longer one, by the load's answer. Each
+// fits in the buffer that a std::string holds in itself (15 bytes at least on the standard
+// libraries braxen is built with), so that storing it allocates nothing.
+constexpr std::string_view shortProblem(std::int32_t code) noexcept {
+    switch (code) {
+    case kFormatStatusCatalogSyntax:
+        return "not JSON";
+    case kFormatStatusCatalogType:
+        return "wrong member";
+    case kFormatStatusCatalogPlaceholder:
+        return "bad placeholder";
+    case kFormatStatusCatalogUnreadable:
+        return "unreadable";
+    case kFormatStatusNullParameter:
+        return "no file name";
+    default:
+        return "out of memory";
     }
-    if (!(stored && add(": ") && add(problem))) {
+}
+static_assert([] {
+    for (const std::int32_t code :
+         {kFormatStatusCatalogSyntax, kFormatStatusCatalogType, kFormatStatusCatalogPlaceholder,
+          kFormatStatusCatalogUnreadable, kFormatStatusNullParameter, kFormatStatusOutOfMemory}) {
+        if (shortProblem(code).size() > 15) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// Sets the error line, "<file>:<line>:<column>: <problem>" (without the place when there is
+// none). Without memory for it, the line names the short problem of `code` instead, and without
+// memory for that either, it is the short problem alone. The file name, the keys and the
+// parser's "last read" come from outside: the line is made valid UTF-8 with its control
+// characters escaped, so that it stays one line.
+void setError(std::string& error, std::int32_t code, std::string_view fileName, const tPlace* place,
+              std::string_view problem) noexcept {
+    const auto stored = [&](std::string_view what) {
         error.clear();
+        const auto add = [&error](std::string_view text) {
+            return appendUtf8Bytes(error, text, true) == 0;
+        };
+        bool whole = add(fileName);
+        if (place != nullptr) {
+            whole = whole && add(":") && add(integerText(place->line).view()) && add(":") &&
+                    add(integerText(place->column).view());
+        }
+        return whole && add(": ") && add(what);
+    };
+    const std::string_view fallback = shortProblem(code);
+    if ((problem.empty() || !stored(problem)) && !stored(fallback)) {
+        error.clear();
+        if (fallback.size() <= error.capacity()) {
+            error.assign(fallback);
+        }
     }
 }
 
@@ -437,7 +577,7 @@ std::int32_t tCatalog::loadText(std::string_view json, std::string_view fileName
         const tTrackingIterator last(json.data() + json.size(), &furthest);
         if (!tJson::sax_parse(first, last, &builder)) {
             offset = builder.offset();
-            problem = builder.problem();
+            problem = builder.takeProblem();
             return builder.code() != 0 ? builder.code() : kFormatStatusCatalogSyntax;
         }
         for (tLanguageTable& table : data->languages) {
@@ -446,6 +586,11 @@ std::int32_t tCatalog::loadText(std::string_view json, std::string_view fileName
             table.values.seal();
             table.usages.seal();
         }
+        data->byKey.reserve(builder.tables().size());
+        for (const auto& [key, table] : builder.tables()) {
+            data->byKey.push_back(table);
+        }
+        linkChains(*data);
         return 0;
     });
     if (status == 0) {
@@ -455,22 +600,22 @@ std::int32_t tCatalog::loadText(std::string_view json, std::string_view fileName
         return 0;
     }
     if (status == kFormatStatusOutOfMemory) {
-        setError(error, fileName, nullptr, "out of memory while loading the catalogue");
+        setError(error, status, fileName, nullptr, "out of memory while loading the catalogue");
     } else {
         const tPlace place = placeOf(json, offset);
-        setError(error, fileName, &place, problem);
+        setError(error, status, fileName, &place, problem);
     }
     return status;
 }
 
 std::int32_t tCatalog::loadFile(const char* path, std::string& error) noexcept {
     if (path == nullptr) {
-        setError(error, "(null)", nullptr, "no file name");
+        setError(error, kFormatStatusNullParameter, "(null)", nullptr, "no file name");
         return kFormatStatusNullParameter;
     }
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr) {
-        setError(error, path, nullptr, std::strerror(errno));
+        setError(error, kFormatStatusCatalogUnreadable, path, nullptr, std::strerror(errno));
         return kFormatStatusCatalogUnreadable;
     }
     std::string text;
@@ -484,7 +629,7 @@ std::int32_t tCatalog::loadFile(const char* path, std::string& error) noexcept {
     });
     std::fclose(file);
     if (status != 0) {
-        setError(error, path, nullptr,
+        setError(error, status, path, nullptr,
                  status == kFormatStatusOutOfMemory ? "out of memory while reading the file"
                                                     : "the file cannot be read");
         return status;

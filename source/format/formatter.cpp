@@ -1,7 +1,8 @@
 #include "braxen/format/formatter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
@@ -10,6 +11,7 @@
 #include "catalogData.h"
 #include "guarded.h"
 #include "messageTemplate.h"
+#include "textOut.h"
 
 namespace nBRAXENFORMAT100 {
 
@@ -18,33 +20,40 @@ using namespace nDETAIL;
 
 namespace {
 
-// The places in the text of what a first line may name: {attribute}, {value} and the parts.
+// Where, in the text, lies what a first line may name: {attribute}, {value} and the parts up to
+// the largest number a template can name. Offsets, not views: the text grows while the first
+// line is made from it. Held in place, so that naming parts allocates nothing.
 struct tPartRanges {
     struct tRange {
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        std::size_t begin;
+        std::size_t end;
     };
-    std::vector<tRange> parts;
-    tRange attribute;
-    tRange value;
+    tRange parts[kMaxPart]; // left unset: only the first `count` are read
+    std::size_t count = 0;  // parts the description has, of which kMaxPart at most are kept
+    tRange attribute{};
+    tRange value{};
     bool hasAttribute = false;
     bool hasValue = false;
+
+    // The range of part n (from 1), or null when the description has fewer.
+    const tRange* part(std::size_t n) const noexcept {
+        return n >= 1 && n <= std::min(count, kMaxPart) ? &parts[n - 1] : nullptr;
+    }
 };
 
 // The lines of a description go into `out`; with `ranges`, where each part's text lies.
 struct tBody {
-    std::string& out;
+    tTextOut& out;
     const tLanguage& language;
     tPartRanges* ranges;
 
-    void beginPart() const {
+    // Records where the next part's text lies, when ranges are kept.
+    void addPart(tPartRanges::tRange part) const noexcept {
         if (ranges != nullptr) {
-            ranges->parts.push_back({out.size(), out.size()});
-        }
-    }
-    void endPart() const {
-        if (ranges != nullptr) {
-            ranges->parts.back().end = out.size();
+            if (ranges->count < kMaxPart) {
+                ranges->parts[ranges->count] = part;
+            }
+            ++ranges->count;
         }
     }
 };
@@ -55,17 +64,28 @@ void check(std::int32_t status) {
     }
 }
 
-void appendText(std::string& out, const tLanguage& language, tText text) {
-    out += textOf(language, text);
+void appendText(tTextOut& out, const tLanguage& language, tText text) {
+    out.put(textOf(language, text));
+}
+
+// Appends a word of the catalogue as it is; only a word that no table has goes through
+// `fallback`, the language's append of the fallback text with its number.
+template <class Fallback>
+void appendWord(tTextOut& out, std::string_view word, Fallback&& fallback) {
+    if (!word.empty()) {
+        out.put(word);
+    } else {
+        check(fallback());
+    }
 }
 
 // --- the generic descriptions ----------------------------------------------------------------
 
 // The values of one visit, " v1, v2", as the element's data type shows them.
-void appendValues(std::string& out, const tLanguage& language, const tVisit& visit) {
-    const char* separator = " ";
+void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit) {
+    std::string_view separator = " ";
     const auto next = [&] {
-        out += separator;
+        out.put(separator);
         separator = ", ";
     };
     switch (visit.vector) {
@@ -77,94 +97,97 @@ void appendValues(std::string& out, const tLanguage& language, const tVisit& vis
              visit.element.dataType == kDataTypeAttributeName)) {
             for (const std::int32_t id : visit.i32()) {
                 next();
-                check(language.appendAttributeName(out, id));
+                appendWord(out, language.attributeName(id),
+                           [&] { return language.appendAttributeName(out.flushed(), id); });
             }
         } else if (visit.kind != tVisitKind::kLeftover &&
                    visit.element.dataType == kDataTypeEnumAttrValue) {
             for (const std::int32_t value : visit.enumValues()) {
                 next();
-                check(language.appendValueName(out, visit.attributeID(), value));
+                appendWord(out, language.valueName(visit.attributeID(), value), [&] {
+                    return language.appendValueName(out.flushed(), visit.attributeID(), value);
+                });
             }
         } else {
             for (const std::int32_t value : visit.i32()) {
                 next();
-                out += integerText(value).view();
+                out.put(integerText(value).view());
             }
         }
         break;
     case tVectorId::kU32:
         for (const std::uint32_t value : visit.u32()) {
             next();
-            out += integerText(value).view();
+            out.put(integerText(value).view());
         }
         break;
     case tVectorId::kU64:
         for (const std::uint64_t value : visit.u64()) {
             next();
-            out += integerText(value).view();
+            out.put(integerText(value).view());
         }
         break;
     case tVectorId::kF64:
         for (const double value : visit.f64()) {
             next();
-            out += doubleText(value).view();
+            out.put(doubleText(value).view());
         }
         break;
     case tVectorId::kGUID:
         for (const nVELKAN100::tGUID& value : visit.guids()) {
             next();
-            out += guidText(value.getValue()).view();
+            out.put(guidText(value.getValue()).view());
         }
         break;
     case tVectorId::kWideString:
         for (const nSTL::wstring& value : visit.wideStrings()) {
             next();
-            check(appendQuoted(out, value.view()));
+            putQuoted(out, value.view(), tQuoting::kMessage);
         }
         break;
     }
 }
 
 std::int32_t genericLines(const tGenericStatusDescription& description, const tBody& body) {
-    std::string& out = body.out;
+    tTextOut& out = body.out;
     if (description.isValid() == 0) {
-        out += "  ";
+        out.put("  ");
         appendText(out, body.language, tText::kInvalidDescription);
-        out += '\n';
+        out.put('\n');
         return kFormatStatusDescriptionInvalid;
     }
     tWalker walker(description);
     tVisit visit;
     bool attributeNamed = false;
     while (walker.next(visit)) {
-        out += "  ";
+        out.put("  ");
         if (visit.kind == tVisitKind::kLeftover) {
-            appendNumberText(out, body.language, tText::kLeftover, tPlaceholder::kCount,
+            appendNumberText(out.flushed(), body.language, tText::kLeftover, tPlaceholder::kCount,
                              integerText(visit.taken).view());
-            out += '\n';
+            out.put('\n');
             continue;
         }
-        check(body.language.appendUsageLabel(out, visit.element.usageType));
-        out += ':';
-        body.beginPart();
+        const std::int32_t usage = visit.element.usageType;
+        appendWord(out, body.language.usageLabel(usage),
+                   [&] { return body.language.appendUsageLabel(out.flushed(), usage); });
+        out.put(':');
         const std::size_t valuesBegin = out.size();
         if (visit.kind == tVisitKind::kUnknownDataType) {
-            out += ' ';
-            appendNumberText(out, body.language, tText::kUnknownDataType, tPlaceholder::kId,
-                             integerText(visit.element.dataType).view());
+            out.put(' ');
+            appendNumberText(out.flushed(), body.language, tText::kUnknownDataType,
+                             tPlaceholder::kId, integerText(visit.element.dataType).view());
         } else {
             appendValues(out, body.language, visit);
         }
         if (visit.kind == tVisitKind::kShortElement) {
-            out += ' ';
-            appendNumberText(out, body.language, tText::kMissing, tPlaceholder::kCount,
+            out.put(' ');
+            appendNumberText(out.flushed(), body.language, tText::kMissing, tPlaceholder::kCount,
                              integerText(visit.wanted - visit.taken).view());
         }
-        body.endPart();
         if (tPartRanges* ranges = body.ranges) {
             // A part's text without the space that leads it.
-            auto& part = ranges->parts.back();
-            part.begin = std::min(valuesBegin + 1, part.end);
+            const tPartRanges::tRange part{std::min(valuesBegin + 1, out.size()), out.size()};
+            body.addPart(part);
             if (!ranges->hasAttribute && visit.element.dataType == kDataTypeAttributeName) {
                 ranges->attribute = part;
                 ranges->hasAttribute = true;
@@ -175,7 +198,7 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
                 ranges->hasValue = true;
             }
         }
-        out += '\n';
+        out.put('\n');
     }
     return walker.matched() ? 0 : kFormatStatusDescriptionMismatch;
 }
@@ -187,7 +210,7 @@ template <class T> const T* as(const nVELKAN100::tObject& object) noexcept {
 }
 
 // Appends the value if it is a tVariantAttributeData<T>.
-template <class T> bool appendIfVariant(std::string& out, const iVariantData& value) {
+template <class T> bool appendIfVariant(tTextOut& out, const iVariantData& value) {
     const auto* typed = as<tVariantAttributeData<T>>(value);
     if (typed == nullptr) {
         return false;
@@ -197,70 +220,94 @@ template <class T> bool appendIfVariant(std::string& out, const iVariantData& va
         if (text.failed()) {
             throw tOutOfMemory{};
         }
-        check(appendQuoted(out, text.view()));
+        putQuoted(out, text.view(), tQuoting::kMessage);
     } else if constexpr (std::is_same_v<T, double>) {
-        out += doubleText(typed->getValue()).view();
+        out.put(doubleText(typed->getValue()).view());
     } else {
-        out += integerText(typed->getValue()).view();
+        out.put(integerText(typed->getValue()).view());
     }
     return true;
 }
 
 // Appends the value's text; false (nothing appended) for a null value or one of no variant
-// class.
-bool appendVariant(std::string& out, const iVariantData* value) {
-    return value != nullptr &&
-           (appendIfVariant<std::int32_t>(out, *value) ||
-            appendIfVariant<std::uint32_t>(out, *value) ||
-            appendIfVariant<std::uint64_t>(out, *value) || appendIfVariant<double>(out, *value) ||
-            appendIfVariant<nSTL::wstring>(out, *value));
+// class. The value's data-type tag names the one class to try first; the cast still decides,
+// and a value whose tag names another class is tried as each class in turn.
+bool appendVariant(tTextOut& out, const iVariantData* value) {
+    if (value == nullptr) {
+        return false;
+    }
+    bool appended = false;
+    switch (value->getDataType()) {
+    case 0:
+        appended = appendIfVariant<std::int32_t>(out, *value);
+        break;
+    case 1:
+        appended = appendIfVariant<std::uint32_t>(out, *value);
+        break;
+    case 2:
+        appended = appendIfVariant<std::uint64_t>(out, *value);
+        break;
+    case 3:
+        appended = appendIfVariant<double>(out, *value);
+        break;
+    case 4:
+        appended = appendIfVariant<nSTL::wstring>(out, *value);
+        break;
+    default:
+        break;
+    }
+    return appended || appendIfVariant<std::int32_t>(out, *value) ||
+           appendIfVariant<std::uint32_t>(out, *value) ||
+           appendIfVariant<std::uint64_t>(out, *value) || appendIfVariant<double>(out, *value) ||
+           appendIfVariant<nSTL::wstring>(out, *value);
 }
 
 std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& description,
                               const tBody& body) {
-    std::string& out = body.out;
+    tTextOut& out = body.out;
     std::int32_t status = 0;
-    out += "  ";
+    out.put("  ");
     appendText(out, body.language, tText::kConflicting);
-    out += '\n';
+    out.put('\n');
     for (const auto& [attributeID, value] : description.getAttributeData()) {
-        out += "    ";
-        body.beginPart();
+        out.put("    ");
         const std::size_t nameBegin = out.size();
-        check(body.language.appendAttributeName(out, attributeID));
+        const std::int32_t id = attributeID; // a lambda may not capture a structured binding
+        appendWord(out, body.language.attributeName(id),
+                   [&] { return body.language.appendAttributeName(out.flushed(), id); });
         const std::size_t nameEnd = out.size();
-        out += " = ";
+        out.put(" = ");
         const std::size_t valueBegin = out.size();
         if (!appendVariant(out, value)) {
             appendText(out, body.language, tText::kNoValue);
             status = kFormatStatusValueMissing;
         }
-        body.endPart();
+        body.addPart({nameBegin, out.size()});
         if (body.ranges != nullptr && !body.ranges->hasAttribute) {
             body.ranges->attribute = {nameBegin, nameEnd};
             body.ranges->value = {valueBegin, out.size()};
             body.ranges->hasAttribute = body.ranges->hasValue = true;
         }
-        out += '\n';
+        out.put('\n');
     }
     if (description.isValid() == 0) {
-        out += "  ";
+        out.put("  ");
         appendText(out, body.language, tText::kInvalidDescription);
-        out += '\n';
+        out.put('\n');
         status = kFormatStatusDescriptionInvalid;
     }
     return status;
 }
 
 std::int32_t deviceLines(const tDeviceGUIDStatusDescription& description, const tBody& body) {
-    std::string& out = body.out;
-    out += "  ";
+    tTextOut& out = body.out;
+    out.put("  ");
     appendText(out, body.language, tText::kDevice);
-    out += ": ";
-    body.beginPart();
-    out += guidText(description.getGUID().getValue()).view();
-    body.endPart();
-    out += '\n';
+    out.put(": ");
+    const std::size_t guidBegin = out.size();
+    out.put(guidText(description.getGUID().getValue()).view());
+    body.addPart({guidBegin, out.size()});
+    out.put('\n');
     return 0;
 }
 
@@ -275,9 +322,9 @@ std::int32_t descriptionLines(const nDRAVIK100::iStatus2Description& description
     if (const auto* device = as<tDeviceGUIDStatusDescription>(description)) {
         return deviceLines(*device, body);
     }
-    body.out += "  ";
+    body.out.put("  ");
     appendText(body.out, body.language, tText::kUnknownDescription);
-    body.out += '\n';
+    body.out.put('\n');
     return kFormatStatusUnknownDescription;
 }
 
@@ -285,24 +332,33 @@ std::int32_t descriptionLines(const nDRAVIK100::iStatus2Description& description
 
 std::string_view baseName(const char* path) noexcept {
     const std::string_view text = path != nullptr ? path : "";
-    const std::size_t slash = text.find_last_of("/\\");
-    return slash == std::string_view::npos ? text : text.substr(slash + 1);
+    std::size_t begin = text.size();
+    while (begin != 0 && text[begin - 1] != '/' && text[begin - 1] != '\\') {
+        --begin;
+    }
+    return text.substr(begin);
 }
 
-// A status's narrow text as it goes into a line: as it is when it is printable ASCII, else
-// made valid UTF-8 without line breaks in `storage`.
-std::string_view oneLine(std::string_view text, std::string& storage) {
+// Appends a status's narrow text as it goes into a line: as it is when it is printable ASCII,
+// else as valid UTF-8 without line breaks.
+void appendOneLine(tTextOut& out, std::string_view text) {
     for (const char c : text) {
         if (c < 0x20 || c > 0x7E) {
-            check(appendUtf8Bytes(storage, text, true));
-            return storage;
+            putUtf8Bytes(out, text, true);
+            return;
         }
     }
-    return text;
+    out.put(text);
+}
+
+// Appends the text at `range`, which was put before, once more.
+void appendOwn(tTextOut& out, tPartRanges::tRange range) {
+    std::string& text = out.flushed();
+    text.append(text, range.begin, range.end - range.begin);
 }
 
 std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& language,
-                         std::string& out) {
+                         tTextOut& out) {
     const std::int32_t code = status.getCode();
     const bool located = status.hasImplementationObject();
     // A status's own template names its location; a bare code has none.
@@ -313,71 +369,120 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
     const nDRAVIK100::iStatus2Description* description =
         located ? status.getDescription() : nullptr;
 
-    // A first line that names parts of the description needs their text first.
-    std::string partsText;
     tPartRanges ranges;
-    const bool parts = description != nullptr && usesParts(firstLine);
-    std::int32_t result = 0;
-    if (parts) {
-        result = descriptionLines(*description, tBody{partsText, language, &ranges});
+    const auto named = [&](tPlaceholder placeholder) {
+        switch (placeholder) {
+        case tPlaceholder::kCode:
+            out.put(integerText(code).view());
+            break;
+        case tPlaceholder::kSeverity:
+            out.put(textOf(language, code < 0   ? tText::kError
+                                     : code > 0 ? tText::kWarning
+                                                : tText::kSuccess));
+            break;
+        case tPlaceholder::kComponent:
+            if (located) {
+                const char* component = status.getComponent();
+                appendOneLine(out, component != nullptr ? component : "");
+            }
+            break;
+        case tPlaceholder::kFile:
+            if (located) {
+                appendOneLine(out, baseName(status.getFile()));
+            }
+            break;
+        case tPlaceholder::kLine:
+            if (located) {
+                out.put(integerText(status.getLine()).view());
+            }
+            break;
+        case tPlaceholder::kAttribute:
+            if (ranges.hasAttribute) {
+                appendOwn(out, ranges.attribute);
+            }
+            break;
+        case tPlaceholder::kValue:
+            if (ranges.hasValue) {
+                appendOwn(out, ranges.value);
+            }
+            break;
+        case tPlaceholder::kId:
+        case tPlaceholder::kCount:
+        case tPlaceholder::kPart:
+            break; // a status's first line cannot name these
+        }
+    };
+
+    // The built-in first line names no part of the description: it is written straight, a
+    // placeholder at a time, and the description's lines after it.
+    const std::string_view builtIn = builtInText(tText::kStatus);
+    if (firstLine.data() == builtIn.data() && firstLine.size() == builtIn.size()) {
+        named(tPlaceholder::kSeverity);
+        out.put(' ');
+        named(tPlaceholder::kCode);
+        out.put(" from ");
+        named(tPlaceholder::kComponent);
+        out.put(" (");
+        named(tPlaceholder::kFile);
+        out.put(':');
+        named(tPlaceholder::kLine);
+        out.put(")\n");
+        return description != nullptr
+                   ? descriptionLines(*description, tBody{out, language, nullptr})
+                   : 0;
     }
 
-    const tShortText codeText = integerText(code);
-    const tShortText lineText = integerText(located ? status.getLine() : 0u);
-    tTemplateArguments arguments;
-    const auto set = [&arguments](tPlaceholder placeholder, std::string_view value) {
-        arguments.named[static_cast<std::size_t>(placeholder)] = value;
+    // Any other first line may name parts of the description, so it is made after the
+    // description's lines, from their text, and then moved to stand before them: all in the
+    // caller's string itself, which allocates nothing once it has grown.
+    const std::size_t start = out.size();
+    std::int32_t result = 0;
+    if (description != nullptr) {
+        result = descriptionLines(*description, tBody{out, language, &ranges});
+    }
+    const std::size_t linesEnd = out.size();
+
+    const auto literal = [&](std::string_view text) { out.put(text); };
+    const auto part = [&](std::size_t n) {
+        if (const tPartRanges::tRange* range = ranges.part(n)) {
+            appendOwn(out, *range);
+        }
     };
-    set(tPlaceholder::kCode, codeText.view());
-    set(tPlaceholder::kSeverity, textOf(language, code < 0   ? tText::kError
-                                                  : code > 0 ? tText::kWarning
-                                                             : tText::kSuccess));
-    std::string componentText;
-    std::string fileText;
-    if (located) {
-        const char* component = status.getComponent();
-        set(tPlaceholder::kComponent,
-            oneLine(component != nullptr ? component : "", componentText));
-        set(tPlaceholder::kFile, oneLine(baseName(status.getFile()), fileText));
-        set(tPlaceholder::kLine, lineText.view());
-    }
-    std::vector<std::string_view> partViews;
-    if (parts) {
-        const auto view = [&partsText](tPartRanges::tRange range) {
-            return std::string_view(partsText).substr(range.begin, range.end - range.begin);
-        };
-        partViews.reserve(ranges.parts.size());
-        for (const tPartRanges::tRange range : ranges.parts) {
-            partViews.push_back(view(range));
-        }
-        arguments.parts = partViews;
-        if (ranges.hasAttribute) {
-            set(tPlaceholder::kAttribute, view(ranges.attribute));
-        }
-        if (ranges.hasValue) {
-            set(tPlaceholder::kValue, view(ranges.value));
-        }
-    }
-    expandTemplate(firstLine, arguments, out);
-    out += '\n';
-    if (parts) {
-        out += partsText;
-    } else if (description != nullptr) {
-        result = descriptionLines(*description, tBody{out, language, nullptr});
+    expandTemplate(firstLine, literal, named, part);
+    out.put('\n');
+    if (linesEnd != start) {
+        // [lines][first] becomes [first][lines][first], then the copy at the end goes.
+        std::string& text = out.flushed();
+        const std::size_t firstLength = text.size() - linesEnd;
+        text.insert(start, text, linesEnd, firstLength);
+        text.resize(linesEnd + firstLength);
     }
     return result;
+}
+
+// Runs `lines` (answering a status) over a tTextOut on `out` and appends what they put; out of
+// memory, `out` stays as it was.
+template <class Lines> std::int32_t written(std::string& out, Lines&& lines) noexcept {
+    return guarded(out, [&] {
+        tTextOut text(out);
+        const std::int32_t status = lines(text);
+        text.flush();
+        return status;
+    });
 }
 
 } // namespace
 
 std::int32_t formatStatus(const nDRAVIK100::tStatus2& status, const tLanguage& language,
                           std::string& out) noexcept {
-    return guarded(out, [&] { return statusLines(status, language, out); });
+    return written(out, [&](tTextOut& text) { return statusLines(status, language, text); });
 }
 
 std::int32_t formatDescription(const tGenericStatusDescription& description,
                                const tLanguage& language, std::string& out) noexcept {
-    return guarded(out, [&] { return genericLines(description, tBody{out, language, nullptr}); });
+    return written(out, [&](tTextOut& text) {
+        return genericLines(description, tBody{text, language, nullptr});
+    });
 }
 
 std::int32_t formatDescription(const tGenericStatusDescriptionWithF64& description,
@@ -388,14 +493,16 @@ std::int32_t formatDescription(const tGenericStatusDescriptionWithF64& descripti
 
 std::int32_t formatDescription(const tConflictingAttributesStatusDescription& description,
                                const tLanguage& language, std::string& out) noexcept {
-    return guarded(out, [&] {
-        return conflictingLines(description, tBody{out, language, nullptr});
+    return written(out, [&](tTextOut& text) {
+        return conflictingLines(description, tBody{text, language, nullptr});
     });
 }
 
 std::int32_t formatDescription(const tDeviceGUIDStatusDescription& description,
                                const tLanguage& language, std::string& out) noexcept {
-    return guarded(out, [&] { return deviceLines(description, tBody{out, language, nullptr}); });
+    return written(out, [&](tTextOut& text) {
+        return deviceLines(description, tBody{text, language, nullptr});
+    });
 }
 
 std::int32_t formatDescription(const nDRAVIK100::iStatus2Description* description,
@@ -403,13 +510,15 @@ std::int32_t formatDescription(const nDRAVIK100::iStatus2Description* descriptio
     if (description == nullptr) {
         return kFormatStatusNullParameter;
     }
-    return guarded(out, [&] {
-        return descriptionLines(*description, tBody{out, language, nullptr});
+    return written(out, [&](tTextOut& text) {
+        return descriptionLines(*description, tBody{text, language, nullptr});
     });
 }
 
 std::int32_t appendVariantValue(std::string& out, const iVariantData* value) noexcept {
-    return guarded(out, [&] { return appendVariant(out, value) ? 0 : kFormatStatusValueMissing; });
+    return written(out, [&](tTextOut& text) {
+        return appendVariant(text, value) ? 0 : kFormatStatusValueMissing;
+    });
 }
 
 } // namespace nBRAXENFORMAT100

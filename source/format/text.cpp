@@ -1,5 +1,6 @@
 #include "braxen/format/text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -7,10 +8,12 @@
 
 #include "braxen/format/formatCodes.h"
 #include "guarded.h"
+#include "textOut.h"
 
 namespace nBRAXENFORMAT100 {
 
 using nDETAIL::guarded;
+using nDETAIL::tTextOut;
 
 namespace {
 
@@ -36,26 +39,45 @@ constexpr bool isLowSurrogate(char32_t unit) noexcept {
     return unit >= 0xDC00 && unit < 0xE000;
 }
 
-// Where a code point is taken from UTF-16 units: a pair gives its code point, a lone surrogate
-// itself (the callers decide what it becomes).
+// The code point of the UTF-16 units at `i`, moving past them: a pair gives its code point, a
+// lone surrogate itself (the callers decide what it becomes).
+char32_t codePointAt(std::u16string_view units, std::size_t& i) noexcept {
+    const char32_t unit = units[i++];
+    if (isHighSurrogate(unit) && i < units.size() && isLowSurrogate(units[i])) {
+        return 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00);
+    }
+    return unit;
+}
+
+// Where a code point is taken from UTF-16 units, each in turn.
 template <class Use> void forEachCodePoint(std::u16string_view units, Use&& use) {
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char32_t unit = units[i];
-        if (isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            use(0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
-        } else {
-            use(unit);
-        }
+    std::size_t i = 0;
+    while (i < units.size()) {
+        use(codePointAt(units, i));
     }
 }
 
-void appendUtf8CodePoint(std::string& out, char32_t c) {
+// Which ASCII characters quoted text shows as themselves, whatever the quoting: the printable
+// ones other than '"' and '\\'.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 128> plain{};
+    for (char32_t c = 0x20; c < 0x7F; ++c) {
+        plain[c] = c != U'"' && c != U'\\';
+    }
+    return plain;
+}();
+
+constexpr bool isPlainAscii(char32_t c) noexcept {
+    return c < 128 && kPlainAscii[c];
+}
+
+void appendUtf8CodePoint(tTextOut& out, char32_t c) {
+    if (c < 0x80) {
+        out.put(static_cast<char>(c));
+        return;
+    }
     if (c >= 0xD800 && c < 0xE000) {
         c = 0xFFFD;
-    }
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-        return;
     }
     char bytes[4];
     std::size_t count;
@@ -72,12 +94,13 @@ void appendUtf8CodePoint(std::string& out, char32_t c) {
     for (std::size_t k = 1; k < count; ++k) {
         bytes[k] = static_cast<char>(0x80 | ((c >> (6 * (count - 1 - k))) & 0x3F));
     }
-    out.append(bytes, count);
+    out.put(std::string_view(bytes, count));
 }
 
-// One code point of quoted text: escaped where the quoting asks for it, else as UTF-8.
-// Outside quotes, '"' and '\\' stand for themselves.
-void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting, bool quoted = true) {
+// A code point of quoted text that is not printable ASCII other than '"' and '\\': escaped
+// where the quoting asks for it, else as UTF-8. Outside quotes, '"' and '\\' stand for
+// themselves.
+void appendQuotedSpecial(tTextOut& out, char32_t c, tQuoting quoting, bool quoted) {
     const char* escape = nullptr;
     switch (c) {
     case U'"':
@@ -105,7 +128,7 @@ void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting, bool 
         break;
     }
     if (escape != nullptr) {
-        out += escape;
+        out.put(std::string_view(escape, 2));
         return;
     }
     const bool json = quoting == tQuoting::kJson;
@@ -114,10 +137,19 @@ void appendQuotedCodePoint(std::string& out, char32_t c, tQuoting quoting, bool 
         text.data[text.size++] = '\\';
         text.data[text.size++] = 'u';
         appendHex(text, c, 4);
-        out.append(text.data, text.size);
+        out.put(text.view());
         return;
     }
     appendUtf8CodePoint(out, c);
+}
+
+// One code point of quoted text; printable ASCII, most of any text, stands for itself.
+inline void appendQuotedCodePoint(tTextOut& out, char32_t c, tQuoting quoting, bool quoted = true) {
+    if (isPlainAscii(c)) {
+        out.put(static_cast<char>(c));
+    } else {
+        appendQuotedSpecial(out, c, quoting, quoted);
+    }
 }
 
 // The code point of the UTF-8 sequence at `at`, moving past it; U+FFFD for a byte that begins
@@ -149,6 +181,15 @@ char32_t nextCodePoint(std::string_view bytes, std::size_t& at) noexcept {
     }
     at += length - 1;
     return c;
+}
+
+// Where a code point is taken from narrow text: each valid UTF-8 sequence gives its code point,
+// each byte of an invalid one U+FFFD.
+template <class Use> void forEachByteCodePoint(std::string_view bytes, Use&& use) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        use(nextCodePoint(bytes, at));
+    }
 }
 
 } // namespace
@@ -188,41 +229,70 @@ tShortText integerText(std::uint64_t value) noexcept {
 }
 
 std::int32_t appendUtf8(std::string& out, std::u16string_view units) noexcept {
-    return guarded(
-        out, [&] { forEachCodePoint(units, [&](char32_t c) { appendUtf8CodePoint(out, c); }); });
+    return guarded(out, [&] {
+        tTextOut sink(out);
+        forEachCodePoint(units, [&](char32_t c) { appendUtf8CodePoint(sink, c); });
+        sink.flush();
+    });
+}
+
+void nDETAIL::putUtf8Bytes(tTextOut& out, std::string_view bytes, bool escapeControls) {
+    forEachByteCodePoint(bytes, [&](char32_t c) {
+        if (escapeControls) {
+            appendQuotedCodePoint(out, c, tQuoting::kMessage, false);
+        } else {
+            appendUtf8CodePoint(out, c);
+        }
+    });
+}
+
+void nDETAIL::putQuoted(tTextOut& out, std::u16string_view units, tQuoting quoting) {
+    out.put('"');
+    // Runs of printable ASCII other than '"' and '\\' are copied as they are, a chunk at a
+    // time; the code point after a run goes through the escapes.
+    std::size_t i = 0;
+    while (i < units.size()) {
+        std::size_t count = units.size() - i;
+        char* to = out.room(count);
+        std::size_t k = 0;
+        while (k < count && isPlainAscii(units[i + k])) {
+            to[k] = static_cast<char>(units[i + k]);
+            ++k;
+        }
+        out.commit(k);
+        i += k;
+        if (k < count) {
+            appendQuotedSpecial(out, codePointAt(units, i), quoting, true);
+        }
+    }
+    out.put('"');
 }
 
 std::int32_t appendUtf8Bytes(std::string& out, std::string_view bytes,
                              bool escapeControls) noexcept {
     return guarded(out, [&] {
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            const char32_t c = nextCodePoint(bytes, at);
-            if (escapeControls) {
-                appendQuotedCodePoint(out, c, tQuoting::kMessage, false);
-            } else {
-                appendUtf8CodePoint(out, c);
-            }
-        }
+        tTextOut sink(out);
+        nDETAIL::putUtf8Bytes(sink, bytes, escapeControls);
+        sink.flush();
     });
 }
 
 std::int32_t appendQuoted(std::string& out, std::u16string_view units, tQuoting quoting) noexcept {
     return guarded(out, [&] {
-        out += '"';
-        forEachCodePoint(units, [&](char32_t c) { appendQuotedCodePoint(out, c, quoting); });
-        out += '"';
+        tTextOut sink(out);
+        nDETAIL::putQuoted(sink, units, quoting);
+        sink.flush();
     });
 }
 
 std::int32_t appendQuotedBytes(std::string& out, std::string_view bytes,
                                tQuoting quoting) noexcept {
     return guarded(out, [&] {
-        out += '"';
-        for (const char byte : bytes) {
-            appendQuotedCodePoint(out, static_cast<unsigned char>(byte), quoting);
-        }
-        out += '"';
+        tTextOut sink(out);
+        sink.put('"');
+        forEachByteCodePoint(bytes, [&](char32_t c) { appendQuotedCodePoint(sink, c, quoting); });
+        sink.put('"');
+        sink.flush();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "braxen/format/walker.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 
@@ -14,51 +15,13 @@ template <class T> std::span<const T> viewOf(const nSTL::vector<T>& values) noex
     return {values.data(), values.size()};
 }
 
-// The first entry of a vector and its size, by its ID.
-struct tVectorView {
-    const void* data;
-    std::size_t size;
+// The vector a data type names, by the data type + 1 (-1 to 9).
+constexpr tVectorId kVectorOfDataType[] = {
+    tVectorId::kNone, // -1
+    tVectorId::kI32,  tVectorId::kU32, tVectorId::kF64, tVectorId::kGUID, tVectorId::kWideString,
+    tVectorId::kNone, // 5
+    tVectorId::kU64,  tVectorId::kI32, tVectorId::kI32, tVectorId::kI32,
 };
-
-tVectorView viewOf(const tDescriptionVectors& vectors, tVectorId id) noexcept {
-    switch (id) {
-    case tVectorId::kI32:
-        return {vectors.i32.data(), vectors.i32.size()};
-    case tVectorId::kU32:
-        return {vectors.u32.data(), vectors.u32.size()};
-    case tVectorId::kU64:
-        return {vectors.u64.data(), vectors.u64.size()};
-    case tVectorId::kF64:
-        return {vectors.f64.data(), vectors.f64.size()};
-    case tVectorId::kGUID:
-        return {vectors.guids.data(), vectors.guids.size()};
-    case tVectorId::kWideString:
-        return {vectors.wideStrings.data(), vectors.wideStrings.size()};
-    case tVectorId::kNone:
-        break;
-    }
-    return {nullptr, 0};
-}
-
-std::size_t entrySize(tVectorId id) noexcept {
-    switch (id) {
-    case tVectorId::kI32:
-        return sizeof(std::int32_t);
-    case tVectorId::kU32:
-        return sizeof(std::uint32_t);
-    case tVectorId::kU64:
-        return sizeof(std::uint64_t);
-    case tVectorId::kF64:
-        return sizeof(double);
-    case tVectorId::kGUID:
-        return sizeof(nVELKAN100::tGUID);
-    case tVectorId::kWideString:
-        return sizeof(nSTL::wstring);
-    case tVectorId::kNone:
-        break;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -80,25 +43,8 @@ tDescriptionVectors vectorsOf(const tGenericStatusDescription& description) noex
 }
 
 tVectorId vectorOfDataType(std::int32_t dataType) noexcept {
-    switch (dataType) {
-    case kDataTypeI32:
-    case kDataTypeAttributeID:
-    case kDataTypeAttributeName:
-    case kDataTypeEnumAttrValue:
-        return tVectorId::kI32;
-    case kDataTypeU32:
-        return tVectorId::kU32;
-    case kDataTypeF64:
-        return tVectorId::kF64;
-    case kDataTypeGUID:
-        return tVectorId::kGUID;
-    case kDataTypeWideString:
-        return tVectorId::kWideString;
-    case kDataTypeU64:
-        return tVectorId::kU64;
-    default:
-        return tVectorId::kNone;
-    }
+    const std::uint32_t index = static_cast<std::uint32_t>(dataType) + 1u;
+    return index < std::size(kVectorOfDataType) ? kVectorOfDataType[index] : tVectorId::kNone;
 }
 
 bool isKnownDataType(std::int32_t dataType) noexcept {
@@ -106,30 +52,47 @@ bool isKnownDataType(std::int32_t dataType) noexcept {
 }
 
 tWalker::tWalker(const tGenericStatusDescription& description) noexcept
-    : _vectors(vectorsOf(description)) {}
+    : tWalker(vectorsOf(description)) {}
 
-tWalker::tWalker(const tDescriptionVectors& vectors) noexcept : _vectors(vectors) {}
+tWalker::tWalker(const tDescriptionVectors& vectors) noexcept : _vectors(vectors) {
+    const auto set = [this](tVectorId id, auto values) {
+        _bytes[static_cast<std::size_t>(id)] = {
+            reinterpret_cast<const unsigned char*>(values.data()), values.size(),
+            sizeof(*values.data())};
+    };
+    set(tVectorId::kI32, _vectors.i32);
+    set(tVectorId::kU32, _vectors.u32);
+    set(tVectorId::kU64, _vectors.u64);
+    set(tVectorId::kF64, _vectors.f64);
+    set(tVectorId::kGUID, _vectors.guids);
+    set(tVectorId::kWideString, _vectors.wideStrings);
+}
 
 std::size_t tWalker::position(tVectorId vector) const noexcept {
     return _positions[static_cast<std::size_t>(vector)];
 }
 
 std::size_t tWalker::size(tVectorId vector) const noexcept {
-    return viewOf(_vectors, vector).size;
+    return _bytes[static_cast<std::size_t>(vector)].size;
 }
 
 bool tWalker::next(tVisit& visit) noexcept {
-    tVisit step;
+    // Filled in place: every field is set below, once the walk is known to go on.
+    tVisitKind kind = tVisitKind::kElement;
+    std::size_t index = tVisit::kNoElement;
+    _tUsageAndDataType element{};
+    tVectorId vector = tVectorId::kNone;
+    std::uint64_t wanted = 0;
     if (_next < _vectors.elements.size()) {
-        step.index = _next;
-        step.element = _vectors.elements[_next++];
-        step.vector = vectorOfDataType(step.element.dataType);
-        if (step.vector == tVectorId::kNone) {
-            step.kind = step.element.dataType == kDataTypeNone ? tVisitKind::kElement
-                                                               : tVisitKind::kUnknownDataType;
+        index = _next;
+        element = _vectors.elements[_next++];
+        vector = vectorOfDataType(element.dataType);
+        if (vector == tVectorId::kNone) {
+            kind = element.dataType == kDataTypeNone ? tVisitKind::kElement
+                                                     : tVisitKind::kUnknownDataType;
         } else {
-            step.wanted = std::uint64_t{step.element.count} +
-                          (step.element.dataType == kDataTypeEnumAttrValue ? 1 : 0);
+            wanted =
+                std::uint64_t{element.count} + (element.dataType == kDataTypeEnumAttrValue ? 1 : 0);
         }
     } else {
         // Leftovers, one vector at a time, in the order of tVectorId.
@@ -141,26 +104,28 @@ bool tWalker::next(tVisit& visit) noexcept {
         if (_nextLeftover > static_cast<std::uint8_t>(tVectorId::kWideString)) {
             return false;
         }
-        step.kind = tVisitKind::kLeftover;
-        step.vector = static_cast<tVectorId>(_nextLeftover++);
-        step.wanted = size(step.vector) - position(step.vector);
+        kind = tVisitKind::kLeftover;
+        vector = static_cast<tVectorId>(_nextLeftover++);
+        wanted = size(vector) - position(vector);
     }
 
-    std::size_t& position = _positions[static_cast<std::size_t>(step.vector)];
-    const tVectorView view = viewOf(_vectors, step.vector);
-    step.from = position;
-    step.taken =
-        static_cast<std::size_t>(std::min<std::uint64_t>(step.wanted, view.size - position));
-    if (step.taken != 0) {
-        step.entries =
-            static_cast<const unsigned char*>(view.data) + position * entrySize(step.vector);
+    std::size_t& position = _positions[static_cast<std::size_t>(vector)];
+    const tVectorBytes& view = _bytes[static_cast<std::size_t>(vector)];
+    const auto taken =
+        static_cast<std::size_t>(std::min<std::uint64_t>(wanted, view.size - position));
+    if (kind == tVisitKind::kElement && taken < wanted) {
+        kind = tVisitKind::kShortElement;
     }
-    position += step.taken;
-    if (step.kind == tVisitKind::kElement && step.taken < step.wanted) {
-        step.kind = tVisitKind::kShortElement;
-    }
-    _matched = _matched && step.kind == tVisitKind::kElement;
-    visit = step;
+    visit.kind = kind;
+    visit.index = index;
+    visit.element = element;
+    visit.vector = vector;
+    visit.from = position;
+    visit.wanted = wanted;
+    visit.taken = taken;
+    visit.entries = taken != 0 ? view.data + position * view.entrySize : nullptr;
+    position += taken;
+    _matched = _matched && kind == tVisitKind::kElement;
     return true;
 }
 

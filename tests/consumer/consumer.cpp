@@ -1,16 +1,22 @@
 // A program outside the braxen tree, built against an installed prefix or a braxen source tree
-// added to its build. It builds a generic status description, hands it to a status, writes the
-// status and the description itself to an object stream with VELKAN's memory writer, reads both
-// back and checks that what came back equals what went in. It also checks that the library it runs
-// with is the version that the package announced: BRAXEN_EXPECTED_VERSION from the CMake build, or
-// the first argument (pkg-config --modversion), and that <tokenizer.h> is its own. Exits non-zero
-// on any mismatch.
+// added to its build. It builds a generic status description, raises a status with it from its
+// own line, writes the status and the description itself to an object stream with VELKAN's
+// memory writer, reads both back and checks that what came back equals what went in, then
+// formats the status read back with braxen::format from a catalogue of its own and prints the
+// message. It also checks that the library it runs with is the version that the package
+// announced: BRAXEN_EXPECTED_VERSION from the CMake build, or the first argument (pkg-config
+// --modversion), and that <tokenizer.h> is its own. Exits non-zero on any mismatch.
 #include <tokenizer.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "braxen/descriptionCast.h"
+#include "braxen/format/catalog.h"
+#include "braxen/format/formatter.h"
+#include "braxen/raise.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -22,6 +28,8 @@
 
 namespace {
 
+using nBRAXEN100::descriptionCast;
+using nBRAXEN100::raise;
 using nBRAXEN100::tGenericStatusDescription;
 using nBRAXEN100::tUsageType;
 
@@ -31,6 +39,13 @@ constexpr tUsageType kUsageTypeChannelName = static_cast<tUsageType>(1001);
 constexpr tUsageType kUsageTypeDevice = static_cast<tUsageType>(1002);
 constexpr tUsageType kUsageTypeLimits = static_cast<tUsageType>(1003);
 
+// The consumer's own words for its status, attribute and usages.
+constexpr const char* kCatalog = R"({"languages": {"en": {
+    "statuses": {"-71010": "{severity} {code} in {component} at {file}:{line}"},
+    "attributes": {"501": "Sample rate"},
+    "usages": {"43": "Attribute", "83": "Requested value", "1001": "Channel", "1002": "Device",
+               "1003": "Limits"}}}})";
+
 int failures = 0;
 
 void check(bool ok, const char* what) {
@@ -38,15 +53,6 @@ void check(bool ok, const char* what) {
         std::fprintf(stderr, "consumer: FAILED: %s\n", what);
         ++failures;
     }
-}
-
-// The description inside an object, or null.
-const tGenericStatusDescription* asGeneric(const nVELKAN100::tObject* object) {
-    if (object == nullptr) {
-        return nullptr;
-    }
-    return static_cast<const tGenericStatusDescription*>(
-        object->___CPPKRLDynamicCast(&tGenericStatusDescription::___classID));
 }
 
 void checkVersion(const char* expected) {
@@ -95,11 +101,17 @@ int main(int argc, char** argv) {
               description.getWideStringVector()[0] == u"devA/ch0 diff",
           "the tab is stored as a space");
 
-    // The status keeps a clone of the description.
+    // The status keeps a clone of the description and the line it is raised from.
     nDRAVIK100::tStatus2 status;
-    check(status._allocateImplementationObject(kStatusCode, "consumer", __FILE__, __LINE__,
-                                               &description) == 0,
-          "the status takes the description");
+    const std::uint32_t raisedAt = __LINE__ + 1;
+    const std::int32_t raised = raise(status, kStatusCode, "consumer", &description);
+    check(raised == 0, "the status takes the description");
+    check(std::strcmp(status.getFile(), __FILE__) == 0 && status.getLine() == raisedAt,
+          "the status holds the consumer's own file and line");
+    // The first error wins: a second raise leaves the status as it was.
+    check(raise(status, kStatusCode - 1, "other") == 0 && status.getCode() == kStatusCode &&
+              status.getLine() == raisedAt,
+          "a second error does not replace the first");
 
     std::int32_t streamStatus = 0;
     nVELKAN100::tMemoryObjectWriter writer;
@@ -115,11 +127,13 @@ int main(int argc, char** argv) {
 
     check(received.getCode() == kStatusCode, "the status code comes back");
     check(std::strcmp(received.getComponent(), "consumer") == 0, "the component comes back");
-    const tGenericStatusDescription* carried = asGeneric(received.getDescription());
+    check(received.getLine() == raisedAt, "the line comes back");
+    const auto* carried = descriptionCast<tGenericStatusDescription>(received.getDescription());
     check(carried != nullptr && (*carried == description) == 1,
           "the status's description comes back equal");
     const tGenericStatusDescription* direct =
-        object != nullptr ? asGeneric(&object->___ORBGetTObject()) : nullptr;
+        object != nullptr ? descriptionCast<tGenericStatusDescription>(&object->___ORBGetTObject())
+                          : nullptr;
     check(direct != nullptr && (*direct == description) == 1,
           "the streamed description comes back equal");
 
@@ -131,6 +145,23 @@ int main(int argc, char** argv) {
         read.getClass(deleteStatus).deleteInstance(&read, deleteStatus);
         check(deleteStatus == 0, "the object read is destroyed through its class");
     }
+
+    // The message of the status read back, in the consumer's words.
+    nBRAXENFORMAT100::tCatalog catalog;
+    std::string error;
+    check(catalog.loadText(kCatalog, "consumer.json", error) == 0, error.c_str());
+    std::string message;
+    check(nBRAXENFORMAT100::formatStatus(received, catalog.language("en"), message) == 0,
+          "the status formats");
+    const std::string where = ":" + std::to_string(raisedAt) + "\n";
+    check(message.find("-71010 in consumer at ") != std::string::npos &&
+              message.find(where) != std::string::npos,
+          "the message's first line names the code, component and line");
+    check(message.find("  Attribute: Sample rate\n  Requested value: 250000\n") !=
+                  std::string::npos &&
+              message.find("  Channel: \"devA/ch0 diff\"\n") != std::string::npos,
+          "the message names the attribute and the channel in the consumer's words");
+    std::fputs(message.c_str(), stdout);
 
     std::printf("consumer: %zu stream bytes, %s\n", writer.size(),
                 failures == 0 ? "all checks passed" : "FAILED");

@@ -1,9 +1,10 @@
 // Running out of memory in the text itself: the message and the catalogue are built in
 // std::string and std::vector, whose allocations this program fails on demand through a
 // replaced operator new. Every failure must end in kFormatStatusOutOfMemory with the caller's
-// text, or the catalogue, as it was, and every attempt that succeeds gives the full result. (A
-// replaced operator new reaches the library's allocations only where the shared library takes
-// operator new from the program, as on ELF platforms.)
+// text, or the catalogue, as it was, and every attempt that succeeds gives the full result; a
+// catalogue that does not load answers an error line whatever fails. (A replaced operator new
+// reaches the library's allocations only where the shared library takes operator new from the
+// program, as on ELF platforms.)
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,6 +22,8 @@ namespace {
 // 0: no failure armed; else the number of allocations until the one that fails.
 thread_local std::size_t gFailIn = 0;
 thread_local bool gFailed = false;
+// Whether every allocation after the one that fails fails too.
+thread_local bool gFailAfter = false;
 
 } // namespace
 
@@ -33,6 +36,7 @@ thread_local bool gFailed = false;
 [[gnu::noinline]] void* operator new(std::size_t size) {
     if (gFailIn != 0 && --gFailIn == 0) {
         gFailed = true;
+        gFailIn = gFailAfter ? 1 : 0;
         throw std::bad_alloc();
     }
     if (void* block = std::malloc(size != 0 ? size : 1)) {
@@ -65,12 +69,16 @@ namespace {
 
 using namespace nBRAXENFORMAT100;
 
-// Runs `operation` with the n-th allocation from now failing; answers whether it failed.
-template <class Operation> bool failingAt(std::size_t n, Operation&& operation) {
+// Runs `operation` with the n-th allocation from now failing, and with `after` every one after
+// it; answers whether one failed.
+template <class Operation>
+bool failingAt(std::size_t n, Operation&& operation, bool after = false) {
     gFailed = false;
+    gFailAfter = after;
     gFailIn = n;
     operation();
     gFailIn = 0;
+    gFailAfter = false;
     return gFailed;
 }
 
@@ -139,6 +147,73 @@ TEST(AllocationFailure, EveryAllocationOfALoadCanFail) {
         EXPECT_EQ(catalog.language("en").usageLabel(1), "kept");
     }
     EXPECT_GE(failures, 10u);
+}
+
+// A catalogue that does not load answers its error line, or without the memory for it, the
+// line with a short problem, or the short problem alone, whichever allocation fails and whether
+// the ones after it fail too; a failure before the problem is found answers the out-of-memory
+// line in the same forms. Never an empty line, and the catalogue as it was.
+TEST(AllocationFailure, AFailedLoadAlwaysAnswersALine) {
+    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
+    struct tCase {
+        const char* text;
+        std::int32_t code;
+        const char* line;
+        const char* shortLine;
+        const char* shortest;
+    };
+    const tCase cases[] = {
+        {R"({"languages": {"en": {"attributes": {"501": "x",}}}})", kFormatStatusCatalogSyntax,
+         "bad.json:1:49: syntax error while parsing object key - unexpected '}'; expected string "
+         "literal",
+         "bad.json:1:49: not JSON", "not JSON"},
+        {R"({"languages": {"en": {"statuses": {"1": "{code} {valeu}"}}}})",
+         kFormatStatusCatalogPlaceholder,
+         "bad.json:1:49: languages > en > statuses > 1: unknown placeholder {valeu}",
+         "bad.json:1:49: bad placeholder", "bad placeholder"},
+        {R"({"languages": {"en": {"attributes": {"501": 5}}}})", kFormatStatusCatalogType,
+         "bad.json:1:45: languages > en > attributes > 501: a string is expected, not a number",
+         "bad.json:1:45: wrong member", "wrong member"},
+    };
+    for (const tCase& c : cases) {
+        for (const bool after : {false, true}) {
+            std::size_t shortLines = 0;
+            std::size_t shortest = 0;
+            bool failed = true;
+            for (std::size_t n = 1; failed; ++n) {
+                tCatalog catalog;
+                std::string error;
+                ASSERT_EQ(catalog.loadText(R"({"languages": {"en": {"usages": {"1": "kept"}}}})",
+                                           "first.json", error),
+                          0);
+                std::int32_t result = 0;
+                failed = failingAt(
+                    n, [&] { result = catalog.loadText(c.text, "bad.json", error); }, after);
+                const std::string at = std::string(c.text) + ", allocation " + std::to_string(n) +
+                                       (after ? " and after" : "");
+                if (result == kFormatStatusOutOfMemory) {
+                    EXPECT_TRUE(error == "bad.json: out of memory while loading the catalogue" ||
+                                error == "bad.json: out of memory" || error == "out of memory")
+                        << at << ": " << error;
+                } else {
+                    EXPECT_EQ(result, c.code) << at;
+                    EXPECT_TRUE(error == c.line || error == c.shortLine || error == c.shortest)
+                        << at << ": " << error;
+                    shortLines += error == c.shortLine ? 1 : 0;
+                    shortest += error == c.shortest ? 1 : 0;
+                }
+                if (!failed) {
+                    EXPECT_EQ(error, c.line) << at;
+                }
+                EXPECT_FALSE(error.empty()) << at;
+                EXPECT_EQ(catalog.languageCount(), 1u) << at;
+                EXPECT_EQ(catalog.language("en").usageLabel(1), "kept") << at;
+            }
+            // Each form is reached: with one failure, the line without its problem; with every
+            // allocation failing from one on, the short problem alone.
+            EXPECT_GE(after ? shortest : shortLines, 1u) << c.text;
+        }
+    }
 }
 
 } // namespace

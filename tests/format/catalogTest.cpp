@@ -1,5 +1,5 @@
 // Message catalogues: loading, the language chain, fallbacks to numbers, and each kind of
-// malformed catalogue ending in one error line with its place that changes nothing.
+// malformed catalogue ending in one short error line with its place that changes nothing.
 #include <cstdio>
 #include <string>
 
@@ -21,6 +21,23 @@ tCatalog loaded(std::string_view text) {
     EXPECT_EQ(catalog.loadText(text, "test.json", error), 0) << error;
     EXPECT_EQ(error, "");
     return catalog;
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// A catalogue of `count` empty languages "l0", "l1", ..., one a line from the second.
+std::string manyLanguages(std::size_t count) {
+    std::string text = "{\"languages\": {\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        text += "\"l" + std::to_string(i) + "\": {}" + (i + 1 < count ? ",\n" : "}}");
+    }
+    return text;
 }
 
 TEST(Catalog, TheExampleCatalogueHasTheDriversWordsInTwoLanguages) {
@@ -67,6 +84,72 @@ TEST(Catalog, LanguageFallsBackToShorterTagsThenEnglish) {
         EXPECT_EQ(language.attributeName(502), c.for502) << c.tag;
         EXPECT_EQ(language.attributeName(506), c.for506) << c.tag;
     }
+}
+
+// Tables a, a-b, ... a-b-c-d-e-f-g, each naming attribute 0 and the attribute of its own depth,
+// and English naming 0 and 99: a chain reads every table of the tag's prefixes, then English,
+// however many there are and however long the tag.
+TEST(Catalog, TheChainHoldsEveryShorterTagThenEnglishHoweverLongTheTag) {
+    const char* const tags[] = {"a",         "a-b",         "a-b-c",        "a-b-c-d",
+                                "a-b-c-d-e", "a-b-c-d-e-f", "a-b-c-d-e-f-g"};
+    std::string text = R"({"languages": {"en": {"attributes": {"0": "en", "99": "en 99"}})";
+    for (std::size_t depth = 1; depth <= std::size(tags); ++depth) {
+        const std::string tag = tags[depth - 1];
+        text += ", \"" + tag + "\": {\"attributes\": {\"0\": \"" + tag + "\", \"" +
+                std::to_string(depth) + "\": \"" + tag + "\"}}";
+    }
+    text += "}}";
+    const tCatalog catalog = loaded(text);
+    std::string manyParts = "a-b-c-d-e-f-g";
+    for (int i = 0; i < 1000; ++i) {
+        manyParts += "-x";
+    }
+    struct tCase {
+        std::string tag;
+        std::size_t depth; // of the first table of its chain; 0 for English
+    };
+    const tCase cases[] = {
+        {"a-b-c-d-e-f-g", 7},
+        {"A_B-C_D-E_F-G", 7},
+        {"a-b-c-d-e-f-g-h", 7},
+        {manyParts, 7},
+        {"a-b-c-d-e-f", 6},
+        {"a-b-c-x-y-z-w-v", 3},
+        {"a-x", 1},
+        {"a", 1},
+        {"b-c-d", 0},
+        {"", 0},
+    };
+    for (const tCase& c : cases) {
+        const tLanguage language = catalog.language(c.tag);
+        const std::string first = c.depth == 0 ? "en" : tags[c.depth - 1];
+        EXPECT_EQ(language.tag(), first) << c.tag;
+        EXPECT_EQ(language.attributeName(0), first) << c.tag;
+        for (std::size_t depth = 1; depth <= std::size(tags); ++depth) {
+            EXPECT_EQ(language.attributeName(static_cast<std::int32_t>(depth)),
+                      depth <= c.depth ? tags[depth - 1] : "")
+                << c.tag << ", attribute " << depth;
+        }
+        EXPECT_EQ(language.attributeName(99), "en 99") << c.tag;
+    }
+    // Without English, a chain ends with the shortest tag it has.
+    const tCatalog noEnglish = loaded(R"({"languages": {"a-b": {"attributes": {"1": "a-b"}},
+        "a": {"attributes": {"2": "a"}}}})");
+    EXPECT_EQ(noEnglish.language("a-b-c").attributeName(1), "a-b");
+    EXPECT_EQ(noEnglish.language("a-b-c").attributeName(2), "a");
+    EXPECT_EQ(noEnglish.language("en").tag(), "");
+    EXPECT_EQ(noEnglish.language("b").attributeName(2), "");
+}
+
+// As many languages as a catalogue holds load, and each is found; one more is an error (in the
+// table of malformed catalogues).
+TEST(Catalog, AsManyLanguagesAsACatalogueHoldsLoadAndEachIsFound) {
+    const tCatalog catalog = loaded(manyLanguages(65535));
+    ASSERT_EQ(catalog.languageCount(), 65535u);
+    EXPECT_EQ(catalog.languageTag(65534), "l65534");
+    EXPECT_EQ(catalog.language("L65534-x").tag(), "l65534");
+    EXPECT_EQ(catalog.language("l0").tag(), "l0");
+    EXPECT_EQ(catalog.language("l65535").tag(), "");
 }
 
 TEST(Catalog, UnknownNumbersFallBackToTheLanguagesTextWithTheNumber) {
@@ -129,11 +212,91 @@ TEST(Catalog, TextsAndStatusTemplatesReplaceTheBuiltInWords) {
 TEST(Catalog, AMalformedCatalogueGivesOneLineWithItsPlaceAndLoadsNothing) {
     struct tCase {
         const char* name;
-        const char* text;
+        std::string text;
         std::int32_t code;
-        const char* error;
+        std::string error;
     };
+    const std::string longString(std::size_t{1} << 20, 'a');
+    const std::string names40 = repeated("n", 40);
+    const std::string aFrom1MiB = "{\"languages\": {\"en\": {\"attributes\": {\"501\": \"";
     const tCase cases[] = {
+        {"syntax: a comma before a brace on the line of the string before it",
+         R"({"languages": {"en": {"attributes": {"501": "x",}}}})", kFormatStatusCatalogSyntax,
+         "bad.json:1:49: syntax error while parsing object key - unexpected '}'; expected string "
+         "literal"},
+        {"syntax: text after the catalogue", R"({"languages": {}} x)", kFormatStatusCatalogSyntax,
+         "bad.json:1:19: syntax error while parsing value - invalid literal; last read: 'x'; "
+         "expected end of input"},
+        {"syntax: a second catalogue after the first", "{}{}", kFormatStatusCatalogSyntax,
+         "bad.json:1:3: syntax error while parsing value - unexpected '{'; expected end of input"},
+        {"syntax: a broken literal after a string and a comma on its line",
+         R"({"languages": {"en": {"attributes": {"501": "x", "502": nul}}}})",
+         kFormatStatusCatalogSyntax,
+         "bad.json:1:60: syntax error while parsing value - invalid literal; last read: 'nul}'"},
+        {"syntax: a number where the colon belongs", R"({"languages" 5})",
+         kFormatStatusCatalogSyntax,
+         "bad.json:1:14: syntax error while parsing object separator - unexpected number literal; "
+         "expected ':'"},
+        {"length: a long string and then text quotes only the text",
+         aFrom1MiB + longString + "\" x}}}}", kFormatStatusCatalogSyntax,
+         "bad.json:1:" + std::to_string(aFrom1MiB.size() + longString.size() + 3) +
+             ": syntax error while parsing object - invalid literal; last read: 'x'; expected '}'"},
+        {"length: what was last read keeps its end", aFrom1MiB + longString + "\n\"}}}}",
+         kFormatStatusCatalogSyntax,
+         "bad.json:1:" + std::to_string(aFrom1MiB.size() + longString.size() + 1) +
+             ": syntax error while parsing value - invalid string: control character U+000A (LF) "
+             "must be escaped to \\u000A or \\n; last read: '..." +
+             repeated("a", 39) + "\\n'"},
+        {"length: a number out of range is quoted by its end, at its start",
+         R"({"languages": )" + repeated("9", 400) + "}", kFormatStatusCatalogSyntax,
+         "bad.json:1:15: number overflow parsing '..." + repeated("9", 40) + "'"},
+        {"length: a long key on the path",
+         R"({"languages": {"en": {"values": {")" + repeated("0", 100) + R"(1": {"x": "y"}}}}})",
+         kFormatStatusCatalogType,
+         std::string("bad.json:1:140: languages > en > values > ") + repeated("0", 40) +
+             "... > x: the key \"x\" is not a 32-bit integer"},
+        {"length: a long unknown member", R"({"languages": {"en": {")" + longString + R"(": {}}}})",
+         kFormatStatusCatalogType,
+         "bad.json:1:23: languages > en > " + repeated("a", 40) + "...: unknown member \"" +
+             repeated("a", 40) +
+             "...\" (a language has \"texts\", \"statuses\", \"attributes\", \"values\" and "
+             "\"usages\")"},
+        {"length: a long language tag", R"({"languages": {")" + repeated("d", 100) + R"(": {}}})",
+         kFormatStatusCatalogType,
+         "bad.json:1:16: languages > " + repeated("d", 40) + "...: \"" + repeated("d", 40) +
+             "...\" is not a language tag"},
+        {"length: a long placeholder name",
+         R"({"languages": {"en": {"statuses": {"1": "{)" + longString + R"(}"}}}})",
+         kFormatStatusCatalogPlaceholder,
+         "bad.json:1:42: languages > en > statuses > 1: unknown placeholder {" + repeated("a", 40) +
+             "...}"},
+        {"length: a cut keeps whole UTF-8 sequences and counts an invalid byte as one",
+         R"({"languages": {"en": {")" + repeated("e", 38) + "\xC3\xA4\xFF" + names40 +
+             R"(": {}}}})",
+         kFormatStatusCatalogSyntax,
+         "bad.json:1:63: syntax error while parsing object key - invalid string: ill-formed UTF-8 "
+         "byte; last read: '..." +
+             repeated("e", 38) + "\xC3\xA4\xEF\xBF\xBD'; expected string literal"},
+        {"length: a cut after a two-byte character",
+         R"({"languages": {"en": {")" + repeated("e", 39) + "\xC3\xA4" + names40 + R"(": {}}}})",
+         kFormatStatusCatalogType,
+         "bad.json:1:23: languages > en > " + repeated("e", 39) + "\xC3\xA4...: unknown member \"" +
+             repeated("e", 39) +
+             "\xC3\xA4...\" (a language has \"texts\", \"statuses\", \"attributes\", \"values\" "
+             "and \"usages\")"},
+        {"placeholder: a text that names a status placeholder",
+         R"({"languages": {"en": {"texts": {"device": "Device {code}"}}}})",
+         kFormatStatusCatalogPlaceholder,
+         "bad.json:1:51: languages > en > texts > device: the placeholder {code} has no value "
+         "here"},
+        {"placeholder: part zero", R"({"languages": {"en": {"statuses": {"1": "{0}"}}}})",
+         kFormatStatusCatalogPlaceholder,
+         "bad.json:1:42: languages > en > statuses > 1: unknown placeholder {0}"},
+        {"placeholder: a part with a leading zero",
+         R"({"languages": {"en": {"statuses": {"1": "a {01}"}}}})", kFormatStatusCatalogPlaceholder,
+         "bad.json:1:44: languages > en > statuses > 1: unknown placeholder {01}"},
+        {"type: one language more than a catalogue holds", manyLanguages(65536),
+         kFormatStatusCatalogType, "bad.json:65537:1: languages > l65535: too many languages"},
         {"syntax: a missing comma", "{\"languages\": {\n  \"en\": {}\n  \"de\": {}\n}}",
          kFormatStatusCatalogSyntax,
          "bad.json:3:3: syntax error while parsing object - unexpected string literal; "
@@ -177,7 +340,7 @@ TEST(Catalog, AMalformedCatalogueGivesOneLineWithItsPlaceAndLoadsNothing) {
         {"syntax: what was last read is shown on the line", "{\"a\n\xFF",
          kFormatStatusCatalogSyntax,
          "bad.json:1:4: syntax error while parsing object key - invalid string: control character "
-         "U+000A (LF) must be escaped to \\u000A or \\n; last read: '\"a<U+000A>'; expected string "
+         "U+000A (LF) must be escaped to \\u000A or \\n; last read: '\"a\\n'; expected string "
          "literal"},
         {"type: not a language tag", "{\"languages\": {\"en us\": {}}}", kFormatStatusCatalogType,
          "bad.json:1:16: languages > en us: \"en us\" is not a language tag"},

@@ -1,8 +1,13 @@
 // Golden messages: the example driver's four statuses in both of its catalogue's languages and
 // without a catalogue, then descriptions that do not keep the walk's promise, a lone
-// surrogate, failed descriptions, templates that name the description's parts, and running out
-// of memory while a value is copied out of the library's containers.
+// surrogate, failed descriptions, templates that name the description's parts, the warnings a
+// message passes on, formatting again into a grown string, and running out of memory while a
+// value is copied out of the library's containers.
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +16,33 @@
 #include "formatTestSupport.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
+
+namespace {
+
+// Every operator new of this program, counted, so that a test sees what formatting allocates.
+std::atomic<std::uint64_t> gNewCalls{0};
+
+} // namespace
+
+// Kept out of line, so that a tool that replaces the allocation functions (valgrind) replaces
+// this pair whole, never one half of it.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = std::malloc(size != 0 ? size : 1)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size != 0 ? size : 1);
+}
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+    std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -238,8 +270,8 @@ TEST(FormatDescription, AFailedDescriptionIsNotWalked) {
     EXPECT_EQ(out, "  (the description is not valid)\n");
 }
 
-TEST(FormatDescription, APairWithoutAValue) {
-    // A stream may carry a pair whose value is null (flag 0).
+// Two pairs without a value (flag 0), as a stream may carry them.
+void readPairsWithoutValues(tConflictingAttributesStatusDescription& description) {
     nVELKAN100::tMemoryObjectWriter writer;
     std::int32_t status = 0;
     writer.writeU32(2, status);
@@ -248,10 +280,14 @@ TEST(FormatDescription, APairWithoutAValue) {
     writer.writeI32(nRoundtrip::kAttributeChannelName, status);
     writer.writeU32(0, status);
     nDRAVIK100::tStatus2().writeExternal(writer, status);
-    tConflictingAttributesStatusDescription description;
     nVELKAN100::tMemoryObjectReader reader(writer.data(), writer.bytes().size());
     description.readExternal(reader, status);
     ASSERT_EQ(status, 0);
+}
+
+TEST(FormatDescription, APairWithoutAValue) {
+    tConflictingAttributesStatusDescription description;
+    readPairsWithoutValues(description);
     std::string out;
     EXPECT_EQ(formatDescription(description, exampleCatalog().language("de"), out),
               kFormatStatusValueMissing);
@@ -294,6 +330,172 @@ TEST(FormatStatus, TemplatesNameTheDescriptionsParts) {
     EXPECT_EQ(formatted(driverStatus(3), en),
               "device {6B29FC40-CA47-1067-B31D-00DD010662DA} not found, {}\n"
               "  Device: {6B29FC40-CA47-1067-B31D-00DD010662DA}\n");
+}
+
+// A catalogue whose English table gives every one of `codes` the first line `line`.
+tCatalog catalogWithFirstLine(std::initializer_list<std::int32_t> codes, const std::string& line) {
+    std::string json = R"({"languages": {"en": {"statuses": {)";
+    const char* separator = "";
+    for (const std::int32_t code : codes) {
+        json += separator + ("\"" + std::to_string(code) + "\": \"" + line + "\"");
+        separator = ", ";
+    }
+    json += "}}}}";
+    tCatalog catalog;
+    std::string error;
+    EXPECT_EQ(catalog.loadText(json, "lines.json", error), 0) << error;
+    return catalog;
+}
+
+const std::initializer_list<std::int32_t> kDriverCodes = {-71010, 71020, -71030, -71040};
+
+// The built-in first line is written without going through its template; the same text given
+// as a catalogue's "status" template goes through it. Both give the same message.
+TEST(FormatStatus, TheBuiltInFirstLineIsItsTemplatesText) {
+    tCatalog catalog;
+    std::string error;
+    ASSERT_EQ(catalog.loadText(R"({"languages": {"en": {"texts": {"status": ")" +
+                                   std::string(builtInText(tText::kStatus)) + "\"}}}}",
+                               "status.json", error),
+              0)
+        << error;
+    const tLanguage templated = catalog.language("en");
+    std::vector<nDRAVIK100::tStatus2> statuses;
+    for (std::size_t i = 0; i < 4; ++i) {
+        statuses.push_back(driverStatus(i));
+    }
+    for (const std::int32_t code : {0, 7, -7}) {
+        statuses.push_back(statusWith(code, nullptr));
+    }
+    nDRAVIK100::tStatus2 oddLocation;
+    oddLocation._allocateImplementationObject(-1, "drv\n\xFF", "src\\x\ty.cpp", 7, nullptr);
+    statuses.push_back(oddLocation);
+    nDRAVIK100::tStatus2 noComponent;
+    noComponent._allocateImplementationObject(-2, nullptr, nullptr, 0, nullptr);
+    statuses.push_back(noComponent);
+    for (std::size_t i = 0; i < statuses.size(); ++i) {
+        std::string straight;
+        std::string viaTemplate;
+        EXPECT_EQ(formatStatus(statuses[i], tLanguage(), straight),
+                  formatStatus(statuses[i], templated, viaTemplate))
+            << i;
+        EXPECT_EQ(straight, viaTemplate) << i;
+    }
+}
+
+// Only {value} named: the value still comes, though the line names no attribute or part.
+TEST(FormatStatus, AFirstLineThatNamesOnlyTheValue) {
+    const tCatalog catalog = catalogWithFirstLine(kDriverCodes, "value {value}.");
+    const char* const firstLines[] = {"value 2500000.", "value 12.5.", "value 5.", "value ."};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string text = formatted(driverStatus(i), catalog.language("en"));
+        EXPECT_EQ(text.substr(0, text.find('\n')), firstLines[i]) << i;
+        EXPECT_EQ(text.substr(text.find('\n')),
+                  std::string(kNumbers[i]).substr(std::string(kNumbers[i]).find('\n')))
+            << i;
+    }
+}
+
+TEST(FormatStatus, EachGuidElementShowsItsOwnGuid) {
+    tGenericStatusDescription description;
+    const tUsageType device = nRoundtrip::kUsageTypeDevice;
+    readForged({.guids = {{0x11111111u, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}},
+                          {0xAAAAAAAAu, 0xBBBB, 0xCCCC, {9, 10, 11, 12, 13, 14, 15, 16}},
+                          {0x01234567u, 0x89AB, 0xCDEF, {17, 18, 19, 20, 21, 22, 23, 24}}},
+                .elements = {{device, kDataTypeGUID, 1}, {device, kDataTypeGUID, 2}}},
+               description);
+    const tCatalog catalog = catalogWithFirstLine({-1}, "first {1}, then {2}");
+    EXPECT_EQ(formatted(statusWith(-1, &description), catalog.language("en")),
+              "first {11111111-2222-3333-0102-030405060708}, then "
+              "{AAAAAAAA-BBBB-CCCC-090A-0B0C0D0E0F10}, {01234567-89AB-CDEF-1112-131415161718}\n"
+              "  usage type 1004: {11111111-2222-3333-0102-030405060708}\n"
+              "  usage type 1004: {AAAAAAAA-BBBB-CCCC-090A-0B0C0D0E0F10}, "
+              "{01234567-89AB-CDEF-1112-131415161718}\n");
+}
+
+// A message passes on the warning of its description's lines, whether its first line names
+// parts of the description or not.
+TEST(FormatStatus, PassesOnTheDescriptionsWarningWhateverTheFirstLineNames) {
+    tGenericStatusDescription mismatched;
+    readForged({.u32 = {1}, .elements = {{static_cast<tUsageType>(1002), kDataTypeU32, 2}}},
+               mismatched);
+    tConflictingAttributesStatusDescription withoutValues;
+    readPairsWithoutValues(withoutValues);
+    tGenericStatusDescription failed;
+    nSTL::vector<std::uint32_t> many;
+    for (std::uint32_t i = 0; i < 1000; ++i) {
+        many.push_back(i);
+    }
+    keelRunFailingAt(1, [&] { failed.set(nRoundtrip::kUsageTypeMaximum, many); });
+    ASSERT_EQ(failed.isValid(), 0u);
+    struct tCase {
+        const char* name;
+        const nDRAVIK100::iStatus2Description* description;
+        std::int32_t warning;
+    };
+    const tCase cases[] = {
+        {"mismatched", &mismatched, kFormatStatusDescriptionMismatch},
+        {"a pair without a value", &withoutValues, kFormatStatusValueMissing},
+        {"failed", &failed, kFormatStatusDescriptionInvalid},
+    };
+    const char* const firstLines[] = {"", "{1}", "{attribute}", "{value}", "{attribute} {2}"};
+    for (const tCase& c : cases) {
+        std::string lines;
+        EXPECT_EQ(formatDescription(c.description, tLanguage(), lines), c.warning) << c.name;
+        for (const char* line : firstLines) {
+            const std::int32_t code = -71099;
+            const tCatalog catalog = catalogWithFirstLine({code}, line);
+            const nDRAVIK100::tStatus2 status = statusWith(code, c.description);
+            std::string out;
+            EXPECT_EQ(formatStatus(status, catalog.language("en"), out), c.warning)
+                << c.name << ", first line " << line;
+            EXPECT_EQ(out.substr(out.find('\n') + 1), lines) << c.name << ", first line " << line;
+        }
+    }
+}
+
+// Formatting again into a string that has grown allocates nothing through operator new,
+// whatever the first line names; the only allocations are KEEL's copies of wide-string values
+// out of conflicting-attributes pairs (one for the example's conflict).
+TEST(FormatStatus, FormattingAgainIntoAGrownStringAllocatesNothing) {
+    std::string allParts;
+    for (int n = 1; n <= 999; ++n) {
+        allParts += "{" + std::to_string(n) + "} ";
+    }
+    const tCatalog attributeAndValue = catalogWithFirstLine(kDriverCodes, "{attribute} = {value}");
+    const tCatalog everyPart = catalogWithFirstLine(kDriverCodes, allParts);
+    struct tCase {
+        const char* name;
+        const tCatalog& catalog;
+    };
+    const tCase cases[] = {
+        {"the example's catalogue", exampleCatalog()},
+        {"{attribute} = {value}", attributeAndValue},
+        {"{1} to {999}", everyPart},
+    };
+    const std::uint64_t keelCopies[] = {0, 0, 1, 0};
+    for (const tCase& c : cases) {
+        const tLanguage language = c.catalog.language("en");
+        for (std::size_t i = 0; i < 4; ++i) {
+            const nDRAVIK100::tStatus2 status = driverStatus(i);
+            std::string out;
+            const std::uint64_t growing = gNewCalls.load();
+            ASSERT_EQ(formatStatus(status, language, out), 0);
+            if (gNewCalls.load() == growing) {
+                // Growing the string was not counted: the library's operator new is not this
+                // program's (a DLL's own, or valgrind's in its place).
+                GTEST_SKIP() << "this program's operator new does not reach the library here";
+            }
+            const std::string first = out;
+            out.clear();
+            const std::uint64_t news = gNewCalls.load();
+            const std::uint64_t keels = keelAllocationCalls();
+            EXPECT_EQ(formatStatus(status, language, out), 0);
+            EXPECT_EQ(gNewCalls.load() - news, 0u) << c.name << ", status " << i;
+            EXPECT_EQ(keelAllocationCalls() - keels, keelCopies[i]) << c.name << ", status " << i;
+            EXPECT_EQ(out, first) << c.name << ", status " << i;
+        }
+    }
 }
 
 // The only allocations from KEEL's allocator while formatting are the copies of wide strings

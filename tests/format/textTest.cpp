@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -180,13 +181,84 @@ TEST(AppendUtf8Bytes, ValidSequencesStayAndEveryOtherByteIsReplaced) {
     }
 }
 
-TEST(AppendQuotedBytes, EachByteIsTheCodePointOfItsNumber) {
-    std::string out;
-    EXPECT_EQ(appendQuotedBytes(out, "a\"\xE9\x80\n"), 0);
-    EXPECT_EQ(out, "\"a\\\"\xC3\xA9\xC2\x80\\n\"");
-    out.clear();
-    EXPECT_EQ(appendQuotedBytes(out, "\x80", tQuoting::kJson), 0);
-    EXPECT_EQ(out, "\"\\u0080\"");
+// Quoted UTF-16 text copies its runs of plain ASCII whole; quoted narrow text takes one code
+// point at a time. The same characters give the same quoted text either way, in both quotings,
+// runs longer than a chunk of the output included.
+TEST(AppendQuoted, RunsOfPlainTextAreQuotedAsCodePointByCodePoint) {
+    std::mt19937 random(11);
+    const char16_t alphabet[] = {u'a', u' ', u'~', u'"',   u'\\',  u'\n',  0x1B,
+                                 0x7F, 0x85, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xFFFD};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+    std::uniform_int_distribution<int> plain(0, 3);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string units;
+        const std::size_t length = static_cast<std::size_t>(round) * 7;
+        while (units.size() < length) {
+            const char16_t unit = plain(random) != 0 ? u'p' : alphabet[pick(random)];
+            if (unit == 0xD83D) {
+                units += u"\U0001F600"; // a pair: the text stays valid, so UTF-8 holds it
+            } else if (unit != 0xDE00) {
+                units += unit;
+            }
+        }
+        std::string bytes;
+        ASSERT_EQ(appendUtf8(bytes, units), 0);
+        for (const tQuoting quoting : {tQuoting::kMessage, tQuoting::kJson}) {
+            std::string fromUnits;
+            std::string fromBytes;
+            ASSERT_EQ(appendQuoted(fromUnits, units, quoting), 0);
+            ASSERT_EQ(appendQuotedBytes(fromBytes, bytes, quoting), 0);
+            EXPECT_EQ(fromUnits, fromBytes) << round;
+        }
+    }
+}
+
+// Narrow text is read as UTF-8 in quotes too: a valid sequence is its character, every byte
+// that begins none U+FFFD, in either quoting.
+TEST(AppendQuotedBytes, NarrowTextIsReadAsUtf8) {
+    struct tCase {
+        const char* name;
+        std::string bytes;
+        std::string message;
+        std::string json;
+    };
+    const tCase cases[] = {
+        {"escapes", "a\"\\\n", "\"a\\\"\\\\\\n\"", "\"a\\\"\\\\\\n\""},
+        {"a valid sequence", "\xC3\xA9", "\"\xC3\xA9\"", "\"\xC3\xA9\""},
+        {"U+0080 written as UTF-8", "\xC2\x80", "\"\xC2\x80\"", "\"\\u0080\""},
+        {"a byte above 0x7F alone", "\xE9", "\"\xEF\xBF\xBD\"", "\"\xEF\xBF\xBD\""},
+        {"a lone continuation byte", "\x80", "\"\xEF\xBF\xBD\"", "\"\xEF\xBF\xBD\""},
+        {"a NUL", std::string("\0", 1), "\"\\u0000\"", "\"\\u0000\""},
+    };
+    for (const tCase& c : cases) {
+        std::string message;
+        std::string json;
+        EXPECT_EQ(appendQuotedBytes(message, c.bytes), 0);
+        EXPECT_EQ(appendQuotedBytes(json, c.bytes, tQuoting::kJson), 0);
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_EQ(json, c.json) << c.name;
+    }
+}
+
+// One rule for every reader of narrow text: quoted or on one line, the same bytes give the
+// same characters (only the quotes and the escapes of '"' and '\\' differ).
+TEST(AppendQuotedBytes, ShowsNarrowTextAsAppendUtf8BytesDoes) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes(static_cast<std::size_t>(round % 13), '\0');
+        for (char& b : bytes) {
+            b = static_cast<char>(byte(random));
+            if (b == '"' || b == '\\') {
+                b = 'x';
+            }
+        }
+        std::string quoted;
+        std::string oneLine;
+        ASSERT_EQ(appendQuotedBytes(quoted, bytes), 0);
+        ASSERT_EQ(appendUtf8Bytes(oneLine, bytes, true), 0);
+        EXPECT_EQ(quoted, "\"" + oneLine + "\"") << round;
+    }
 }
 
 } // namespace

@@ -180,6 +180,31 @@ TEST(Walker, ShortVisitsHandOutOnlyWhatIsThere) {
     EXPECT_EQ(visit.enumValues()[0], 601);
 }
 
+// Each GUID element gets its own entries of the one GUID vector, in order.
+TEST(Walker, EachGuidElementTakesItsOwnGuids) {
+    const _GUID guids[] = {{0x11111111u, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}},
+                           {0xAAAAAAAAu, 0xBBBB, 0xCCCC, {9, 10, 11, 12, 13, 14, 15, 16}},
+                           {0x01234567u, 0x89AB, 0xCDEF, {17, 18, 19, 20, 21, 22, 23, 24}}};
+    tGenericStatusDescription description;
+    const auto usage = static_cast<tUsageType>(1004);
+    readForged({.guids = {guids[0], guids[1], guids[2]},
+                .elements = {{usage, kDataTypeGUID, 1}, {usage, kDataTypeGUID, 2}}},
+               description);
+    tWalker walker(description);
+    tVisit visit;
+    std::vector<std::vector<std::uint32_t>> taken;
+    while (walker.next(visit)) {
+        std::vector<std::uint32_t> firstWords;
+        for (const nVELKAN100::tGUID& guid : visit.guids()) {
+            firstWords.push_back(guid.getValue().Data1);
+        }
+        taken.push_back(firstWords);
+    }
+    EXPECT_EQ(taken,
+              (std::vector<std::vector<std::uint32_t>>{{0x11111111u}, {0xAAAAAAAAu, 0x01234567u}}));
+    EXPECT_TRUE(walker.matched());
+}
+
 TEST(Walker, AfterTheEndNextKeepsAnsweringFalse) {
     tGenericStatusDescription description;
     description.set(static_cast<tUsageType>(1002), std::uint32_t{1});

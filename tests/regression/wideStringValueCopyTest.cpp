@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "../../fuzz/streamClasses.h"
 #include "braxen/stl/string.h"
+#include "braxenTestSupport/streamClasses.h"
 #include "keel/keelTesting.h"
 
 namespace {

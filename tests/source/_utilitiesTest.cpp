@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "_decimalDigits.h"
+#include "braxenTestSupport/textTesting.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
-#include "textTesting.h"
 
 namespace nBRAXEN100 {
 namespace {
@@ -321,6 +322,51 @@ TEST(ConvertNarrowToWideStringVectorTest, NoRoomForTheStringsConvertsNone) {
         EXPECT_TRUE(destination.empty());
     }
     EXPECT_EQ(leaks.leakedAllocations(), 0);
+}
+
+// --- the sixteen digits of formatDouble ---------------------------------------------------------
+
+// Each form of the sixteen digits behind the double's first one, against the runtime's text:
+// every value of each four-digit group (where the vector form divides in lanes) beside
+// groups of every kind, and random halves.
+TEST(SixteenDigitsTest, EveryFormWritesTheDigitsOfBothHalves) {
+    using tWriter = void (*)(char*, std::uint32_t, std::uint32_t);
+    struct tForm {
+        const char* name;
+        tWriter write;
+    };
+    const tForm forms[] = {
+        {"plain", nDECIMALDIGITS::writeSixteenDigitsPlain},
+        {"the build's", nDECIMALDIGITS::writeSixteenDigits},
+#if defined(BRAXEN_SSE2)
+        {"SSE2", nDECIMALDIGITS::writeSixteenDigitsSse2},
+#endif
+    };
+    std::vector<std::uint32_t> halves;
+    for (const std::uint32_t other : {0U, 1U, 5000U, 9999U}) {
+        for (std::uint32_t group = 0; group < 10000; ++group) {
+            halves.push_back(group * 10000 + other);
+            halves.push_back(other * 10000 + group);
+        }
+    }
+    std::mt19937 random(16);
+    for (int i = 0; i < 20000; ++i) {
+        halves.push_back(static_cast<std::uint32_t>(random() % 100000000));
+    }
+    for (std::size_t i = 0; i < halves.size(); ++i) {
+        const std::uint32_t high = halves[i];
+        const std::uint32_t low = halves[halves.size() - 1 - i];
+        char expected[20];
+        std::snprintf(expected, sizeof expected, "%08u%08u", static_cast<unsigned>(high),
+                      static_cast<unsigned>(low));
+        for (const tForm& form : forms) {
+            char text[20];
+            std::memset(text, 'z', sizeof text);
+            form.write(text, high, low);
+            ASSERT_EQ(std::string(text, 16), expected) << form.name;
+            ASSERT_EQ(text[16], 'z') << form.name << ": written behind the digits";
+        }
+    }
 }
 
 // --- formatDouble -----------------------------------------------------------------------------

@@ -14,12 +14,12 @@
 #include <string>
 #include <type_traits>
 
-#include "../../fuzz/sampleObjects.h"
-#include "../../fuzz/streamClasses.h"
 #include "_utilities.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/stringUtilities.h"
+#include "braxenTestSupport/sampleObjects.h"
+#include "braxenTestSupport/streamClasses.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"

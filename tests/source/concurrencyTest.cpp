@@ -18,8 +18,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "../../fuzz/sampleObjects.h"
-#include "../../fuzz/streamClasses.h"
+#include "braxenTestSupport/sampleObjects.h"
+#include "braxenTestSupport/streamClasses.h"
 #include "velkan/velkanStream.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
-#include "descriptionTestSupport.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 

@@ -15,29 +15,12 @@
 #include <variant>
 #include <vector>
 
+#include "integerFormattingInternal.h"
+
 namespace nBRAXEN100 {
 
-// The variants of the 32- and 64-bit itoa in integerFormatting.cpp. On x86-64 ELF the
-// exported functions are bound to one of them when the library is loaded, by the resolvers
-// below; the tests call each variant the processor runs directly.
-namespace nITOAVARIANTS {
-char* itoaBaseline(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept;
-char* itoaBaseline(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept;
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
-#define BRAXEN_TEST_ITOA_VARIANTS 1
-char* itoaV3(char* buffer, std::uint32_t value, std::uint32_t radix) noexcept;
-char* itoaV3(char* buffer, std::uint64_t value, std::uint32_t radix) noexcept;
-bool processorRunsV3() noexcept;
-#endif
-} // namespace nITOAVARIANTS
-
-using tItoa32 = char* (*)(char*, std::uint32_t, std::uint32_t) noexcept;
-using tItoa64 = char* (*)(char*, std::uint64_t, std::uint32_t) noexcept;
-
-#if defined(BRAXEN_TEST_ITOA_VARIANTS)
-extern "C" tItoa32 braxenResolveItoa32() noexcept;
-extern "C" tItoa64 braxenResolveItoa64() noexcept;
-#endif
+using nITOAVARIANTS::tItoa32;
+using nITOAVARIANTS::tItoa64;
 
 namespace {
 
@@ -60,16 +43,16 @@ std::string describe(const tValue& value) {
         value);
 }
 
-enum class eFunction { itoa, xitoa };
+enum class tFunction { kItoa, kXitoa };
 
 // Formats into a buffer filled with a sentinel, checks that the returned position is the NUL
 // right behind the text and that nothing behind the NUL was touched, and answers the text.
-std::string format(eFunction function, const tValue& value, std::uint32_t radix) {
+std::string format(tFunction function, const tValue& value, std::uint32_t radix) {
     char buffer[128];
     std::memset(buffer, kSentinel, sizeof buffer);
     const char* end = std::visit(
         [&](auto v) {
-            return function == eFunction::itoa ? itoa(buffer, v, radix) : xitoa(buffer, v, radix);
+            return function == tFunction::kItoa ? itoa(buffer, v, radix) : xitoa(buffer, v, radix);
         },
         value);
     const std::size_t length = std::strlen(buffer);
@@ -142,7 +125,7 @@ TEST(IntegerFormattingTest, ItoaWritesDigitsMostSignificantFirst) {
         {kI64Min, 2, "-1000000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const tCase& c : cases) {
-        EXPECT_EQ(format(eFunction::itoa, c.value, c.radix), c.text)
+        EXPECT_EQ(format(tFunction::kItoa, c.value, c.radix), c.text)
             << describe(c.value) << " radix " << c.radix;
     }
 }
@@ -169,7 +152,7 @@ TEST(IntegerFormattingTest, XitoaPutsTheRadixPrefixBehindTheSign) {
         {kI64Min, 2, "-2#1000000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const tCase& c : cases) {
-        EXPECT_EQ(format(eFunction::xitoa, c.value, c.radix), c.text)
+        EXPECT_EQ(format(tFunction::kXitoa, c.value, c.radix), c.text)
             << describe(c.value) << " radix " << c.radix;
     }
 }
@@ -179,13 +162,13 @@ TEST(IntegerFormattingTest, EveryRadixHasItsPrefix) {
         const std::string prefix = radix == 16   ? "0x"
                                    : radix == 10 ? ""
                                                  : std::to_string(radix) + "#";
-        const std::string digits = format(eFunction::itoa, std::uint32_t{radix - 1}, radix);
+        const std::string digits = format(tFunction::kItoa, std::uint32_t{radix - 1}, radix);
         for (const tValue& value :
              {tValue{std::uint32_t{radix - 1}}, tValue{std::uint64_t{radix - 1}},
               tValue{std::int64_t{radix - 1}}}) {
-            EXPECT_EQ(format(eFunction::xitoa, value, radix), prefix + digits) << radix;
+            EXPECT_EQ(format(tFunction::kXitoa, value, radix), prefix + digits) << radix;
         }
-        EXPECT_EQ(format(eFunction::xitoa, std::int64_t{1} - radix, radix), "-" + prefix + digits)
+        EXPECT_EQ(format(tFunction::kXitoa, std::int64_t{1} - radix, radix), "-" + prefix + digits)
             << radix;
     }
 }
@@ -227,14 +210,14 @@ TEST(IntegerFormattingTest, EveryRadixAgreesWithStdToChars) {
     std::mt19937_64 random(20261222);
     for (std::uint32_t radix = 2; radix <= 36; ++radix) {
         for (const std::uint32_t v : valuesToCheck<std::uint32_t>(radix, random)) {
-            ASSERT_EQ(format(eFunction::itoa, v, radix), referenceDigits(v, radix))
+            ASSERT_EQ(format(tFunction::kItoa, v, radix), referenceDigits(v, radix))
                 << "u32 " << v << " radix " << radix;
         }
         for (const std::uint64_t v : valuesToCheck<std::uint64_t>(radix, random)) {
-            ASSERT_EQ(format(eFunction::itoa, v, radix), referenceDigits(v, radix))
+            ASSERT_EQ(format(tFunction::kItoa, v, radix), referenceDigits(v, radix))
                 << "u64 " << v << " radix " << radix;
             const auto s = static_cast<std::int64_t>(v);
-            ASSERT_EQ(format(eFunction::itoa, s, radix), referenceDigits(s, radix))
+            ASSERT_EQ(format(tFunction::kItoa, s, radix), referenceDigits(s, radix))
                 << "i64 " << s << " radix " << radix;
         }
     }
@@ -269,7 +252,7 @@ TEST(IntegerFormattingTest, EveryValueUpToAHundredAndOneMillionInDecimal) {
 TEST(IntegerFormattingTest, RadixOutsideTwoToThirtySixWritesTheEmptyText) {
     for (const std::uint32_t radix : {0U, 1U, 37U, 64U, 100U, kU32Max}) {
         for (const tValue& value : {tValue{kU32Max}, tValue{kU64Max}, tValue{kI64Min}}) {
-            for (const eFunction function : {eFunction::itoa, eFunction::xitoa}) {
+            for (const tFunction function : {tFunction::kItoa, tFunction::kXitoa}) {
                 EXPECT_EQ(format(function, value, radix), "")
                     << describe(value) << " radix " << radix;
             }
@@ -336,21 +319,21 @@ TEST(IntegerFormattingTest, FormattingAtTheReturnedPositionAppends) {
 // byte written beyond them is reported.
 TEST(IntegerFormattingTest, LongestTextsFitTheDocumentedSizes) {
     struct tSizeCase {
-        eFunction function;
+        tFunction function;
         tValue value;
         std::size_t size;
     };
     const tSizeCase cases[] = {
-        {eFunction::itoa, kU32Max, 33},  {eFunction::itoa, kU64Max, 65},
-        {eFunction::itoa, kI64Min, 66},  {eFunction::xitoa, kU32Max, 35},
-        {eFunction::xitoa, kU64Max, 67}, {eFunction::xitoa, kI64Min, 68},
+        {tFunction::kItoa, kU32Max, 33},  {tFunction::kItoa, kU64Max, 65},
+        {tFunction::kItoa, kI64Min, 66},  {tFunction::kXitoa, kU32Max, 35},
+        {tFunction::kXitoa, kU64Max, 67}, {tFunction::kXitoa, kI64Min, 68},
     };
     for (const tSizeCase& c : cases) {
         const auto buffer = std::make_unique<char[]>(c.size);
         const char* end = std::visit(
             [&](auto v) {
-                return c.function == eFunction::itoa ? itoa(buffer.get(), v, 2)
-                                                     : xitoa(buffer.get(), v, 2);
+                return c.function == tFunction::kItoa ? itoa(buffer.get(), v, 2)
+                                                      : xitoa(buffer.get(), v, 2);
             },
             c.value);
         EXPECT_EQ(end, buffer.get() + c.size - 1) << describe(c.value);
@@ -369,7 +352,7 @@ struct tVariant {
 std::vector<tVariant> variantsToTest() {
     std::vector<tVariant> variants = {
         {"baseline", nITOAVARIANTS::itoaBaseline, nITOAVARIANTS::itoaBaseline}};
-#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+#if defined(BRAXEN_ITOA_VARIANTS)
     if (nITOAVARIANTS::processorRunsV3()) {
         variants.push_back({"x86-64-v3", nITOAVARIANTS::itoaV3, nITOAVARIANTS::itoaV3});
     }
@@ -416,7 +399,7 @@ template <class T> std::vector<T> hexValuesToCheck() {
 
 TEST(IntegerFormattingTest, EveryItoaVariantAgreesWithStdToChars) {
     const std::vector<tVariant> variants = variantsToTest();
-#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+#if defined(BRAXEN_ITOA_VARIANTS)
     if (variants.size() == 1) {
         std::printf("note: this processor does not run the x86-64-v3 variant of itoa\n");
     }
@@ -462,7 +445,7 @@ TEST(IntegerFormattingTest, EveryItoaVariantAgreesWithStdToChars) {
     }
 }
 
-#if defined(BRAXEN_TEST_ITOA_VARIANTS)
+#if defined(BRAXEN_ITOA_VARIANTS)
 TEST(IntegerFormattingTest, ResolversBindTheVariantTheProcessorRuns) {
     const bool v3 = nITOAVARIANTS::processorRunsV3();
     EXPECT_EQ(braxenResolveItoa32(),

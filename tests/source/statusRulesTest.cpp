@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "../platform/dravik/dravikTestClasses.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "braxenTestSupport/dravikTestClasses.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "braxenTestSupport/textTesting.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
-#include "textTesting.h"
 
 namespace nBRAXEN100 {
 namespace {

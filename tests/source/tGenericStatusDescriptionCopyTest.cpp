@@ -5,8 +5,8 @@
 #include <string>
 
 #include "braxen/tGenericStatusDescription.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "classMachinery.h"
-#include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
 

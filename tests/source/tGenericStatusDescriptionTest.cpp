@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "braxen/tGenericStatusDescription.h"
-#include "descriptionTestSupport.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
 

@@ -12,8 +12,8 @@
 
 #include "braxen/iVariantData.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "classMachinery.h"
-#include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "braxen/tVariantAttributeData.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "classMachinery.h"
-#include "descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 #include "statusRules.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tokenizerInternal.h"
+
 namespace nBRAXEN100 {
 namespace {
 
@@ -133,31 +135,31 @@ TEST_F(TokenizerTest, NeverStoresBeyondTheCount) {
 // random strings over the characters that matter (and the neighbours of the white-space
 // range, which are not white space); both functions must agree with it.
 std::vector<std::string> expectedTokens(const std::string& text) {
-    enum class eState { between, plain, quoted } state = eState::between;
+    enum class tState { kBetween, kPlain, kQuoted } state = tState::kBetween;
     std::vector<std::string> tokens;
     for (const char c : text) {
         const bool space =
             c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
         switch (state) {
-        case eState::between:
+        case tState::kBetween:
             if (c == '"') {
                 tokens.emplace_back();
-                state = eState::quoted;
+                state = tState::kQuoted;
             } else if (!space) {
                 tokens.emplace_back(1, c);
-                state = eState::plain;
+                state = tState::kPlain;
             }
             break;
-        case eState::plain:
+        case tState::kPlain:
             if (space) {
-                state = eState::between;
+                state = tState::kBetween;
             } else {
                 tokens.back() += c;
             }
             break;
-        case eState::quoted:
+        case tState::kQuoted:
             if (c == '"') {
-                state = eState::between;
+                state = tState::kBetween;
             } else {
                 tokens.back() += c;
             }
@@ -170,24 +172,24 @@ std::vector<std::string> expectedTokens(const std::string& text) {
 // The string after splitting the first count tokens of text, by the same character scan:
 // the byte that ended each of those tokens becomes NUL.
 std::string expectedSplit(const std::string& text, std::size_t count) {
-    enum class eState { between, plain, quoted } state = eState::between;
+    enum class tState { kBetween, kPlain, kQuoted } state = tState::kBetween;
     std::string split = text;
     std::size_t tokens = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool space =
             c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-        if (state == eState::between) {
+        if (state == tState::kBetween) {
             if (tokens == count) {
                 break;
             }
             if (c == '"' || !space) {
                 ++tokens;
-                state = c == '"' ? eState::quoted : eState::plain;
+                state = c == '"' ? tState::kQuoted : tState::kPlain;
             }
-        } else if (state == eState::plain ? space : c == '"') {
+        } else if (state == tState::kPlain ? space : c == '"') {
             split[i] = '\0';
-            state = eState::between;
+            state = tState::kBetween;
         }
     }
     return split;
@@ -268,6 +270,68 @@ TEST_F(TokenizerTest, QuotesAndWhiteSpaceAtTheBlockBoundariesAgreeWithTheScan) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The blocks where the vector classification could part from the plain one: every byte
+// value at every place of a block (over a filler of each kind), and random blocks.
+std::vector<std::string> blocksToClassify() {
+    using nTOKENIZER::kBlock;
+    std::vector<std::string> blocks;
+    for (const char filler : {'a', ' ', '"', '\t'}) {
+        for (std::size_t place = 0; place < kBlock; ++place) {
+            for (int value = 0; value < 256; ++value) {
+                std::string block(kBlock, filler);
+                block[place] = static_cast<char>(value);
+                blocks.push_back(block);
+            }
+        }
+    }
+    std::mt19937 random(64);
+    for (int i = 0; i < 20000; ++i) {
+        std::string block(kBlock, '\0');
+        for (char& c : block) {
+            c = static_cast<char>(random());
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+TEST(TokenizerBlockTest, PlainClassificationMarksWhiteSpaceAndQuotes) {
+    for (const std::string& block : blocksToClassify()) {
+        const nTOKENIZER::tBlockMasks masks = nTOKENIZER::classifyBlockPlain(block.data());
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const char c = block[i];
+            const bool whiteSpace = c == ' ' || (c >= '\t' && c <= '\r');
+            ASSERT_EQ((masks.whiteSpace >> i) & 1, whiteSpace ? 1U : 0U)
+                << "byte " << i << " of " << testing::PrintToString(block);
+            ASSERT_EQ((masks.quotes >> i) & 1, c == '"' ? 1U : 0U)
+                << "byte " << i << " of " << testing::PrintToString(block);
+        }
+    }
+}
+
+TEST(TokenizerBlockTest, EveryClassificationAgreesWithThePlainOne) {
+    struct tForm {
+        const char* name;
+        nTOKENIZER::tBlockMasks (*classify)(const char*);
+    };
+    const tForm forms[] = {
+        {"the build's", nTOKENIZER::classifyBlock},
+#if defined(BRAXEN_SSE2)
+        {"SSE2", nTOKENIZER::classifyBlockSse2},
+#endif
+    };
+    for (const std::string& block : blocksToClassify()) {
+        const nTOKENIZER::tBlockMasks plain = nTOKENIZER::classifyBlockPlain(block.data());
+        for (const tForm& form : forms) {
+            const nTOKENIZER::tBlockMasks masks = form.classify(block.data());
+            ASSERT_EQ(masks.whiteSpace, plain.whiteSpace)
+                << form.name << " " << testing::PrintToString(block);
+            ASSERT_EQ(masks.quotes, plain.quotes)
+                << form.name << " " << testing::PrintToString(block);
         }
     }
 }

@@ -9,8 +9,8 @@
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "classMachinery.h"
-#include "descriptionTestSupport.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,15 @@
 #if defined(BRAXEN_EXAMPLE_CATALOG)
 #include "driverStatuses.h"
 #endif
+#include "braxen/format/catalog.h"
+#include "braxen/format/formatter.h"
 #include "inspector.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -435,7 +442,10 @@ TEST(InspectorVersion, NamesTheLibrarysVersionAndTheBuildTag) {
     EXPECT_TRUE(run.err.empty()) << run.err;
     const std::string head = std::string("braxen-inspect ") + version + "\nbuild tag: " + version;
     ASSERT_EQ(run.out.substr(0, head.size()), head) << run.out;
-    const std::regex tail(R"( \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} braxenu(/[^ /]+){4}\n)");
+    // The words as docs/inspector.md shows them: system, processor, compiler with its version,
+    // and the build type in lower case.
+    const std::regex tail(
+        R"( \d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} braxenu/[a-z0-9]+/[a-z0-9_]+/[a-z]+[0-9.]+/(debug|release|relwithdebinfo|minsizerel)\n)");
     EXPECT_TRUE(std::regex_match(run.out.substr(head.size()), tail)) << run.out;
 }
 
@@ -556,7 +566,6 @@ TEST(InspectorHostileInput, StopsWithTheOffsetAndAReason) {
     // fixed parts: each frame's head and the 32 bytes of fields before its description.
     const std::size_t innermost = 64 * (bodyOffset(kGeneric) + 24 + 4 + 4 + 5 + 5 + 4);
     const tBadStream cases[] = {
-        {"empty", {}, 0, "the stream is empty"},
         {"bad marker", frame(kConflicting, tByteBuilder().u32(1).i32(1).u32(1).u8(7).get()),
          bodyOffset(kConflicting) + 12, "bad object marker 0x07"},
         {"forged vector count", frame(kGeneric, tByteBuilder().u32(0xFFFFFFFFu).u32(0).get()),
@@ -605,7 +614,10 @@ TEST(InspectorHostileInput, PrefixesAndChangedBytesEndCleanly) {
             options.form = nBRAXENINSPECT::tInputForm::kObjects;
             options.walk = true;
             const tRun run = inspectBytes(prefix, options);
-            ASSERT_EQ(run.exitStatus, nBRAXENINSPECT::kExitBadStream) << length;
+            // No bytes are no objects; any other prefix is cut inside one.
+            ASSERT_EQ(run.exitStatus,
+                      length == 0 ? nBRAXENINSPECT::kExitDecoded : nBRAXENINSPECT::kExitBadStream)
+                << length;
         }
         std::mt19937 random(12345);
         for (int round = 0; round < 300; ++round) {
@@ -621,11 +633,174 @@ TEST(InspectorHostileInput, PrefixesAndChangedBytesEndCleanly) {
     }
 }
 
+// --- streaming ---------------------------------------------------------------------------------
+
+// A log of `count` rounds of the statuses stream (a located status and a plain warning).
+tBytes statusLog(std::size_t count) {
+    const tBytes one = statusesStream();
+    tBytes bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return bytes;
+}
+
+TEST(InspectorStreaming, AnEmptyInputIsZeroStatuses) {
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{}, {"--json"}, {"--jsonl"}, {"--messages"}}) {
+        const std::filesystem::path path = streamPath("empty");
+        writeFile(path, {});
+        std::vector<std::string> arguments = mode;
+        arguments.push_back(path.string());
+        const tRun run = runInspector(arguments);
+        EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << run.transcript();
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+    EXPECT_EQ(inspectBytes({}).out, "stream: 0 bytes, read as statuses\n\n");
+}
+
+// Each item is one line, a JSON document with its offset; the items are those of the tree.
+TEST(InspectorStreaming, JsonLinesGiveADocumentPerItem) {
+    const tBytes bytes = statusLog(3);
+    nBRAXENINSPECT::tOptions options;
+    options.jsonLines = true;
+    const tRun run = inspectBytes(bytes, options);
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << run.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(run.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    const std::size_t each = statusesStream().size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::size_t offset = i / 2 * each + (i % 2 == 0 ? 0 : each - 8);
+        EXPECT_TRUE(lines[i].starts_with("{\"offset\":" + std::to_string(offset) + ",\"size\":"));
+        EXPECT_TRUE(lines[i].ends_with("}"));
+        EXPECT_NE(lines[i].find("\"index\":" + std::to_string(i)), std::string::npos);
+        EXPECT_NE(lines[i].find("\"matches\":true"), std::string::npos);
+    }
+    // A malformed end is a line of its own, after the items before it.
+    tBytes cut = bytes;
+    cut.resize(cut.size() - 3);
+    const tRun bad = inspectBytes(cut, options);
+    EXPECT_EQ(bad.exitStatus, nBRAXENINSPECT::kExitBadStream);
+    EXPECT_TRUE(
+        bad.out.ends_with("{\"offset\":" + std::to_string(cut.size() - 1) +
+                          ",\"error\":\"read past the end of the stream: a u32 needs 4 bytes, 1 is "
+                          "left (in [5] status > location)\"}\n"))
+        << bad.out;
+}
+
+#if defined(BRAXEN_EXAMPLE_CATALOG)
+// --messages gives what the formatter gives for each status, one after the other.
+TEST(InspectorStreaming, MessagesAreTheFormattersOneAStatus) {
+    const tBytes bytes = exampleStream();
+    const std::filesystem::path path = streamPath("messages");
+    writeFile(path, bytes);
+    const tRun run = runInspector(
+        {"--messages", "--catalog", BRAXEN_EXAMPLE_CATALOG, "--lang", "de", path.string()});
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << run.err;
+    nBRAXENFORMAT100::tCatalog catalog;
+    std::string error;
+    ASSERT_EQ(catalog.loadFile(BRAXEN_EXAMPLE_CATALOG, error), 0) << error;
+    const nBRAXENFORMAT100::tLanguage german = catalog.language("de");
+    std::string expected;
+    nVELKAN100::tMemoryObjectReader reader(bytes.data(), bytes.size());
+    while (reader.remaining() != 0) {
+        std::int32_t status = 0;
+        nDRAVIK100::tStatus2 read;
+        read.readExternal(reader, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_GE(nBRAXENFORMAT100::formatStatus(read, german, expected), 0);
+    }
+    EXPECT_EQ(run.out, expected);
+}
+#endif
+
+// What the library holds while the inspector reads does not grow with the statuses read.
+TEST(InspectorStreaming, LibraryMemoryDoesNotGrowWithTheLog) {
+    std::size_t peaks[2];
+    std::size_t index = 0;
+    for (const std::size_t count : {10, 1000}) {
+        const tBytes bytes = statusLog(count);
+        nBRAXENINSPECT::tOptions options;
+        options.jsonLines = true;
+        keelResetPeakBytes();
+        const std::size_t before = keelLiveBytes();
+        EXPECT_EQ(inspectBytes(bytes, options).exitStatus, nBRAXENINSPECT::kExitDecoded);
+        peaks[index++] = keelPeakBytes() - before;
+    }
+    EXPECT_EQ(peaks[0], peaks[1]);
+}
+
+// A report that cannot be written is an error with a message; a reader that went away ends
+// the run quietly.
+TEST(InspectorStreaming, AFailedWriteIsAnErrorAndAClosedPipeEndsQuietly) {
+    const std::filesystem::path path = streamPath("writeFailure");
+    writeFile(path, statusLog(2000));
+#if !defined(_WIN32)
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    std::string out;
+    std::string err;
+    const std::string argument = path.string();
+    const char* arguments[] = {argument.c_str()};
+    EXPECT_EQ(nBRAXENINSPECT::run(arguments, out, err, full), nBRAXENINSPECT::kExitWriteFailed);
+    EXPECT_TRUE(err.starts_with("braxen-inspect: cannot write the report: ")) << err;
+    std::fclose(full);
+
+    std::signal(SIGPIPE, SIG_IGN);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::FILE* closed = ::fdopen(ends[1], "w");
+    ASSERT_NE(closed, nullptr);
+    out.clear();
+    err.clear();
+    EXPECT_EQ(nBRAXENINSPECT::run(arguments, out, err, closed), nBRAXENINSPECT::kExitDecoded);
+    EXPECT_TRUE(err.empty()) << err;
+    std::fclose(closed);
+#endif
+}
+
+// Options are known by their whole names only.
+TEST(InspectorOptions, OnlyWholeNamesAreOptions) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--language=de"},
+                                                      {"--asx"},
+                                                      {"--catalogue", "x"},
+                                                      {"--jsonlines"},
+                                                      {"--message"},
+                                                      {"--json", "--jsonl"}}) {
+        SCOPED_TRACE(arguments[0]);
+        const tRun run = runInspector(arguments);
+        EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage);
+        EXPECT_TRUE(run.err.starts_with("braxen-inspect: ")) << run.err;
+    }
+}
+
+// A stream that turns malformed after an item with findings is malformed, with its error line.
+TEST(InspectorExitStatus, MalformedAfterFindingsIsMalformed) {
+    tBytes bytes = refusedStream();
+    ASSERT_EQ(inspectBytes(bytes).exitStatus, nBRAXENINSPECT::kExitFindings);
+    bytes.push_back(7);
+    const tRun run = inspectBytes(bytes);
+    EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitBadStream) << run.transcript();
+    EXPECT_NE(run.err.find("error at offset " + std::to_string(bytes.size() - 1) +
+                           ": bad object marker 0x07"),
+              std::string::npos)
+        << run.err;
+}
+
 // --- low memory ------------------------------------------------------------------------------
 
 // The library's reading runs out of memory at each of its allocations in turn: the inspector
 // reports what the library made of the object (a refusal, or a failed description that
-// differs from the stream) and the library's objects are all released.
+// differs from the stream), or, when the sequence reader itself finds no memory, says so and
+// ends; the library's objects are all released.
 TEST(InspectorLowMemory, EveryAllocationFailureIsReportedAndNothingLeaks) {
     for (const tBytes& stream : {genericStream(), conflictingStream(), statusesStream()}) {
         nBRAXENINSPECT::tOptions options;
@@ -633,7 +808,10 @@ TEST(InspectorLowMemory, EveryAllocationFailureIsReportedAndNothingLeaks) {
         const std::uint64_t fired = keelSweepAllocationFailures([&](std::uint64_t n) {
             const tKeelLeakCheck leaks;
             const tRun run = keelRunFailingAt(n, [&] { return inspectBytes(stream, options); });
-            if (keelInjectedFailures() != 0 && run.exitStatus != nBRAXENINSPECT::kExitDecoded) {
+            if (keelInjectedFailures() != 0 && run.exitStatus == nBRAXENINSPECT::kExitUsage) {
+                EXPECT_EQ(run.err, "braxen-inspect: out of memory\n");
+            } else if (keelInjectedFailures() != 0 &&
+                       run.exitStatus != nBRAXENINSPECT::kExitDecoded) {
                 EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitFindings) << run.out << run.err;
                 EXPECT_NE(run.out.find("! library:"), std::string::npos) << run.out;
             }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,15 +17,19 @@
 namespace nBRAXENINSPECT {
 
 // Exit statuses.
-inline constexpr int kExitDecoded = 0;   // the stream was decoded and nothing was flagged
-inline constexpr int kExitBadStream = 1; // decoding stopped at an offset
-inline constexpr int kExitUsage = 2;     // bad arguments, or the input could not be read
-inline constexpr int kExitFindings = 3;  // decoded, but an item is marked with "!"
+inline constexpr int kExitDecoded = 0;     // the stream was decoded and nothing was flagged
+inline constexpr int kExitBadStream = 1;   // decoding stopped at an offset
+inline constexpr int kExitUsage = 2;       // bad arguments, or the input could not be read
+inline constexpr int kExitFindings = 3;    // decoded, but an item is marked with "!"
+inline constexpr int kExitWriteFailed = 4; // the report could not be written
 
 enum class tInputForm : std::uint8_t { kAuto, kObjects, kStatuses };
 
 struct tOptions {
     bool json = false;
+    bool jsonLines = false;    // --jsonl: a JSON document per item, a line each
+    bool messagesOnly = false; // --messages: the message of each item, nothing else
+    bool follow = false;       // --follow: at the end, wait for more
     bool walk = false;
     bool help = false;
     bool version = false;
@@ -47,16 +52,16 @@ std::string versionText();
 // Parses the arguments after the program name; answers false with a message on an error.
 bool parseArguments(std::span<const char* const> arguments, tOptions& options, std::string& error);
 
-// Reads the whole input: the file at `path` in binary mode, or standard input (switched to
-// binary mode on Windows) when `path` is empty or "-".
-bool readInput(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
-
-// Inspects a stream: the report goes to `out`, a line for a decoding error or for findings
-// to `err`. Answers the exit status.
+// Inspects a stream in memory, item by item as from any input: the report goes to `out`, a
+// line for a decoding error or for findings to `err`. Answers the exit status.
 int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::string& out,
             std::string& err);
 
-// The whole program: arguments (without the program name), input, report.
-int run(std::span<const char* const> arguments, std::string& out, std::string& err);
+// The whole program: arguments (without the program name), input, report. The input (the file,
+// or standard input in binary mode) is read a piece at a time; with `stream` the report is
+// written to it as it is made, `out` holding only what is not written yet, else it all
+// collects in `out`.
+int run(std::span<const char* const> arguments, std::string& out, std::string& err,
+        std::FILE* stream = nullptr);
 
 } // namespace nBRAXENINSPECT

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "braxen/format/formatter.h"
 #include "braxen/format/walker.h"
@@ -357,23 +359,36 @@ bool sameValue(const tNode& a, const tNode& b) {
     return a.kind != tKind::kObject || a.object->className == b.object->className;
 }
 
-std::string differenceAt(const tNode& stream, const tNode& library, const std::string& path) {
-    const std::string here = path.empty() ? labelText(stream) : path + " > " + labelText(stream);
+// The labels from the item down to the node, " > " between them; made only for a difference.
+std::string pathText(const std::vector<const tNode*>& path) {
+    std::string text;
+    for (const tNode* node : path) {
+        text += text.empty() ? labelText(*node) : " > " + labelText(*node);
+    }
+    return text;
+}
+
+// `path` holds the stream's nodes above this one.
+std::string differenceAt(const tNode& stream, const tNode& library,
+                         std::vector<const tNode*>& path) {
+    path.push_back(&stream);
     if (!sameLabel(stream, library) || !sameValue(stream, library)) {
-        return "at " + here + " the stream holds " + describe(stream) + ", the library " +
+        return "at " + pathText(path) + " the stream holds " + describe(stream) + ", the library " +
                describe(library);
     }
     const std::size_t common = std::min(stream.children.size(), library.children.size());
     for (std::size_t i = 0; i < common; ++i) {
-        std::string difference = differenceAt(stream.children[i], library.children[i], here);
+        std::string difference = differenceAt(stream.children[i], library.children[i], path);
         if (!difference.empty()) {
             return difference;
         }
     }
     if (stream.children.size() != library.children.size()) {
-        return "in " + here + " the stream holds " + std::to_string(stream.children.size()) +
-               " items, the library " + std::to_string(library.children.size());
+        return "in " + pathText(path) + " the stream holds " +
+               std::to_string(stream.children.size()) + " items, the library " +
+               std::to_string(library.children.size());
     }
+    path.pop_back();
     return {};
 }
 
@@ -423,7 +438,8 @@ tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabe
 }
 
 std::string firstDifference(const tNode& stream, const tNode& library) {
-    return differenceAt(stream, library, {});
+    std::vector<const tNode*> path;
+    return differenceAt(stream, library, path);
 }
 
 void transferWalks(tNode& stream, tNode& library) {

@@ -1,7 +1,9 @@
 #include "inspectorRender.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "inspectorClasses.h"
@@ -15,14 +17,21 @@ namespace {
 constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
 void line(std::string& out, std::size_t offset, std::size_t depth, std::string_view content) {
-    char column[32];
-    if (offset == kNoOffset) {
-        std::snprintf(column, sizeof column, "%8s  ", "");
-    } else {
-        std::snprintf(column, sizeof column, "%8zu  ", offset);
+    // The offset right-aligned in eight columns (more when it needs them), then two spaces.
+    char digits[24];
+    std::size_t count = 0;
+    if (offset != kNoOffset) {
+        do {
+            digits[sizeof digits - 1 - count++] = static_cast<char>('0' + offset % 10);
+            offset /= 10;
+        } while (offset != 0);
     }
-    out += column;
-    out.append(2 * depth, ' ');
+    out.reserve(out.size() + 12 + 2 * depth + content.size());
+    if (count < 8) {
+        out.append(8 - count, ' ');
+    }
+    out.append(digits + sizeof digits - count, count);
+    out.append(2 + 2 * depth, ' ');
     out += content;
     out += '\n';
 }
@@ -216,7 +225,8 @@ void messageLines(std::string& out, const tMessage& message) {
 // Writes indented JSON; keys and values are given in order, commas come by themselves.
 class tJson {
 public:
-    explicit tJson(std::string& out) : _out(out) {}
+    // Compact: on one line, for a document per line.
+    explicit tJson(std::string& out, bool compact = false) : _out(out), _compact(compact) {}
 
     void beginObject() { open('{', false); }
     void endObject() { close('}'); }
@@ -227,18 +237,17 @@ public:
         separate();
         _out += '"';
         _out += name;
-        _out += "\": ";
+        _out += _compact ? "\":" : "\": ";
         _afterKey = true;
     }
 
-    void number(std::int64_t value) { raw(std::to_string(value)); }
-    void unsignedNumber(std::uint64_t value) { raw(std::to_string(value)); }
+    void number(std::int64_t value) { integer(value); }
+    void unsignedNumber(std::uint64_t value) { integer(value); }
     void boolean(bool value) { raw(value ? "true" : "false"); }
     void null() { raw("null"); }
     void string(std::string_view text) {
-        std::string quoted;
-        appendQuoted(quoted, text);
-        raw(quoted);
+        separate();
+        appendQuoted(_out, text);
     }
     // UTF-8 text as it is, with what JSON must escape escaped.
     void utf8String(std::string_view text) {
@@ -261,9 +270,8 @@ public:
         raw(quoted + '"');
     }
     void wideString(std::u16string_view units) {
-        std::string quoted;
-        appendQuoted(quoted, units);
-        raw(quoted);
+        separate();
+        appendQuoted(_out, units);
     }
     // A name, or null when there is none.
     void name(const char* text) {
@@ -279,6 +287,12 @@ public:
     }
 
 private:
+    template <class Integer> void integer(Integer value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        raw(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+
     struct tLevel {
         bool array;
         bool any;
@@ -294,8 +308,10 @@ private:
                 _out += ',';
             }
             _levels.back().any = true;
-            _out += '\n';
-            _out.append(2 * _levels.size(), ' ');
+            if (!_compact) {
+                _out += '\n';
+                _out.append(2 * _levels.size(), ' ');
+            }
         }
     }
     void open(char bracket, bool array) {
@@ -306,7 +322,7 @@ private:
     void close(char bracket) {
         const bool any = _levels.back().any;
         _levels.pop_back();
-        if (any) {
+        if (any && !_compact) {
             _out += '\n';
             _out.append(2 * _levels.size(), ' ');
         }
@@ -315,6 +331,7 @@ private:
 
     std::string& _out;
     std::vector<tLevel> _levels;
+    bool _compact;
     bool _afterKey = false;
 };
 
@@ -579,76 +596,153 @@ void jsonMessage(tJson& json, const tMessage& message) {
 
 } // namespace
 
-void renderText(const tReport& report, std::string& out) {
-    plain(out, "stream: " + std::to_string(report.size) + " bytes, read as " +
-                   (report.form == tForm::kStatuses ? "statuses" : "objects"));
-    if (report.messages != nullptr) {
-        plain(out, "messages: " + languageText(report));
-    }
-    plain(out, "");
-    for (std::size_t i = 0; i < report.items.size(); ++i) {
-        nodeLines(out, report.items[i], 0, report.walk,
-                  report.form == tForm::kStatuses ? "status" : nullptr);
-        if (i < report.verdicts.size()) {
-            verdictLine(out, report.verdicts[i], report.form);
-            messageLines(out, report.verdicts[i].message);
+struct tReportWriter::tState {
+    tState(tStyle style, const tReport& report, std::string& out)
+        : style(style), report(report), out(out), json(out, style == tStyle::kJsonLines) {}
+    tStyle style;
+    const tReport& report;
+    std::string& out;
+    tJson json;
+};
+
+tReportWriter::tReportWriter(tStyle style, const tReport& report, std::string& out)
+    : _state(std::make_unique<tState>(style, report, out)) {}
+
+tReportWriter::~tReportWriter() = default;
+
+void tReportWriter::head() {
+    const tReport& report = _state->report;
+    std::string& out = _state->out;
+    const char* const form = report.form == tForm::kStatuses ? "statuses" : "objects";
+    switch (_state->style) {
+    case tStyle::kText:
+        plain(out, report.sizeKnown
+                       ? "stream: " + std::to_string(report.size) + " bytes, read as " + form
+                       : std::string("stream: read as ") + form);
+        if (report.messages != nullptr) {
+            plain(out, "messages: " + languageText(report));
         }
-    }
-    if (report.findings != 0) {
         plain(out, "");
-        plain(out, "findings: " + std::to_string(report.findings));
+        break;
+    case tStyle::kJson: {
+        tJson& json = _state->json;
+        json.beginObject();
+        json.key("size");
+        if (report.sizeKnown) {
+            json.unsignedNumber(report.size);
+        } else {
+            json.null();
+        }
+        json.key("form");
+        json.string(form);
+        if (report.messages != nullptr) {
+            json.key("messages");
+            json.beginObject();
+            json.key("language");
+            json.string(report.messages->tag());
+            json.key("asked");
+            json.string(report.askedLanguage);
+            json.endObject();
+        }
+        json.key("items");
+        json.beginArray();
+        break;
     }
-    if (report.failed) {
-        plain(out, "");
-        plain(out,
-              "error at offset " + std::to_string(report.errorOffset) + ": " + report.errorMessage);
+    case tStyle::kJsonLines:
+        break;
     }
 }
 
-void renderJson(const tReport& report, std::string& out) {
-    tJson json(out);
-    json.beginObject();
-    json.key("size");
-    json.unsignedNumber(report.size);
-    json.key("form");
-    json.string(report.form == tForm::kStatuses ? "statuses" : "objects");
-    if (report.messages != nullptr) {
-        json.key("messages");
-        json.beginObject();
-        json.key("language");
-        json.string(report.messages->tag());
-        json.key("asked");
-        json.string(report.askedLanguage);
-        json.endObject();
-    }
-    json.key("items");
-    json.beginArray();
-    for (std::size_t i = 0; i < report.items.size(); ++i) {
-        json.beginObject();
-        json.key("node");
-        jsonNode(json, report.items[i], true);
-        if (i < report.verdicts.size()) {
-            jsonVerdict(json, report.verdicts[i]);
-            jsonMessage(json, report.verdicts[i].message);
+void tReportWriter::item(const tNode& node, const tVerdict* verdict) {
+    const tReport& report = _state->report;
+    std::string& out = _state->out;
+    if (_state->style == tStyle::kText) {
+        nodeLines(out, node, 0, report.walk, report.form == tForm::kStatuses ? "status" : nullptr);
+        if (verdict != nullptr) {
+            verdictLine(out, *verdict, report.form);
+            messageLines(out, verdict->message);
         }
-        json.endObject();
+        return;
     }
-    json.endArray();
-    json.key("findings");
-    json.unsignedNumber(report.findings);
-    json.key("error");
-    if (report.failed) {
-        json.beginObject();
+    tJson& json = _state->json;
+    json.beginObject();
+    if (_state->style == tStyle::kJsonLines) {
         json.key("offset");
-        json.unsignedNumber(report.errorOffset);
-        json.key("message");
-        json.string(report.errorMessage);
-        json.endObject();
-    } else {
-        json.null();
+        json.unsignedNumber(node.offset);
+        json.key("size");
+        json.unsignedNumber(node.size);
+        json.key("form");
+        json.string(report.form == tForm::kStatuses ? "statuses" : "objects");
+    }
+    json.key("node");
+    jsonNode(json, node, true);
+    if (verdict != nullptr) {
+        jsonVerdict(json, *verdict);
+        jsonMessage(json, verdict->message);
     }
     json.endObject();
-    out += '\n';
+    if (_state->style == tStyle::kJsonLines) {
+        out += '\n';
+    }
+}
+
+void tReportWriter::end() {
+    const tReport& report = _state->report;
+    std::string& out = _state->out;
+    switch (_state->style) {
+    case tStyle::kText:
+        if (report.findings != 0) {
+            plain(out, "");
+            plain(out, "findings: " + std::to_string(report.findings));
+        }
+        if (report.failed) {
+            plain(out, "");
+            plain(out, "error at offset " + std::to_string(report.errorOffset) + ": " +
+                           report.errorMessage);
+        }
+        if (!report.sizeKnown) {
+            plain(out, "");
+            plain(out, "stream: " + std::to_string(report.size) + " bytes");
+        }
+        break;
+    case tStyle::kJson: {
+        tJson& json = _state->json;
+        json.endArray();
+        json.key("findings");
+        json.unsignedNumber(report.findings);
+        json.key("error");
+        if (report.failed) {
+            json.beginObject();
+            json.key("offset");
+            json.unsignedNumber(report.errorOffset);
+            json.key("message");
+            json.string(report.errorMessage);
+            json.endObject();
+        } else {
+            json.null();
+        }
+        if (!report.sizeKnown) {
+            json.key("bytes");
+            json.unsignedNumber(report.size);
+        }
+        json.endObject();
+        out += '\n';
+        break;
+    }
+    case tStyle::kJsonLines:
+        // Only an error has a line of its own: the items have said the rest.
+        if (report.failed) {
+            tJson& json = _state->json;
+            json.beginObject();
+            json.key("offset");
+            json.unsignedNumber(report.errorOffset);
+            json.key("error");
+            json.string(report.errorMessage);
+            json.endObject();
+            out += '\n';
+        }
+        break;
+    }
 }
 
 } // namespace nBRAXENINSPECT

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,11 @@ struct tVerdict {
 };
 
 struct tReport {
+    // The stream's size, when known before it is read; else (sizeKnown false) the bytes read,
+    // which the end of the report gives.
     std::size_t size = 0;
+    bool sizeKnown = true;
     tForm form = tForm::kObjects;
-    std::vector<tNode> items;
-    std::vector<tVerdict> verdicts; // one per item
     bool failed = false;
     std::size_t errorOffset = 0;
     std::string errorMessage;
@@ -43,7 +45,25 @@ struct tReport {
     std::string askedLanguage;
 };
 
-void renderText(const tReport& report, std::string& out);
-void renderJson(const tReport& report, std::string& out);
+// Writes the report as the stream is read: the head, then each top-level item as soon as it is
+// decoded (with what the library made of it, when it was given to the library), then the end,
+// from the report's state at each call. Text and JSON are one document; JSON lines are one
+// document a line, each item with its offset, and a line for an error.
+class tReportWriter {
+public:
+    enum class tStyle : std::uint8_t { kText, kJson, kJsonLines };
+    tReportWriter(tStyle style, const tReport& report, std::string& out);
+    ~tReportWriter();
+    tReportWriter(const tReportWriter&) = delete;
+    tReportWriter& operator=(const tReportWriter&) = delete;
+
+    void head();
+    void item(const tNode& node, const tVerdict* verdict);
+    void end();
+
+private:
+    struct tState;
+    std::unique_ptr<tState> _state;
+};
 
 } // namespace nBRAXENINSPECT

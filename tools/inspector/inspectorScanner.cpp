@@ -43,15 +43,18 @@ const std::string kStatusTitle = "status";
 
 class tScanner {
 public:
-    explicit tScanner(std::span<const std::uint8_t> bytes) : _bytes(bytes), _limit(bytes.size()) {}
+    // `bytes` begin at offset `base` of the stream, with item number `firstIndex`.
+    tScanner(std::span<const std::uint8_t> bytes, std::size_t base, std::size_t firstIndex)
+        : _bytes(bytes), _base(base), _end(base + bytes.size()), _first(firstIndex),
+          _position(base), _limit(_end) {}
 
     void objects(tNode& root) {
         if (_bytes.empty()) {
             fail(0, "the stream is empty");
             return;
         }
-        for (std::size_t i = 0; _position < _bytes.size() && !_failed; ++i) {
-            object(root, {nullptr, i}, tSlot::kAny);
+        for (std::size_t i = 0; _position < _end && !_failed; ++i) {
+            object(root, {nullptr, _first + i}, tSlot::kAny);
             _lastItemPartial = _failed && root.children.size() > i;
         }
     }
@@ -61,8 +64,8 @@ public:
             fail(0, "the stream is empty");
             return;
         }
-        for (std::size_t i = 0; _position < _bytes.size() && !_failed; ++i) {
-            statusRecord(root, {nullptr, i}, &kStatusTitle);
+        for (std::size_t i = 0; _position < _end && !_failed; ++i) {
+            statusRecord(root, {nullptr, _first + i}, &kStatusTitle);
             _lastItemPartial = _failed;
         }
     }
@@ -150,8 +153,8 @@ private:
         }
         failAt(_position,
                std::string("read past the end of the ") +
-                   (_limit == _bytes.size() ? "stream" : "object's body") + ": " + what +
-                   " needs " + std::to_string(count) + " bytes, " + std::to_string(left()) +
+                   (_limit == _end ? "stream" : "object's body") + ": " + what + " needs " +
+                   std::to_string(count) + " bytes, " + std::to_string(left()) +
                    (left() == 1 ? " is" : " are") + " left",
                where);
         return false;
@@ -160,7 +163,7 @@ private:
     std::uint64_t little(std::size_t width) {
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {
-            value |= std::uint64_t{_bytes[_position + i]} << (8 * i);
+            value |= std::uint64_t{_bytes[_position - _base + i]} << (8 * i);
         }
         _position += width;
         return value;
@@ -215,7 +218,8 @@ private:
             }
             setWideText(node, units.data(), units.size());
         } else {
-            node.text.assign(reinterpret_cast<const char*>(_bytes.data() + _position), count);
+            node.text.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
+                             count);
             _position += count;
         }
         append(parent, std::move(node));
@@ -290,7 +294,7 @@ private:
         if (!need(1, "an object marker", label)) {
             return;
         }
-        const std::uint8_t marker = _bytes[_position];
+        const std::uint8_t marker = _bytes[_position - _base];
         if (marker > 1) {
             char text[64];
             std::snprintf(text, sizeof text,
@@ -334,7 +338,8 @@ private:
             return;
         }
         std::string& className = node.object->className;
-        className.assign(reinterpret_cast<const char*>(_bytes.data() + _position), nameLength);
+        className.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
+                         nameLength);
         if (className.find('\0') != std::string::npos) {
             fail(_position, "the class name holds a NUL byte", label);
             return;
@@ -373,7 +378,8 @@ private:
             tNode raw = makeNode(tKind::kRaw, {"body"});
             raw.offset = _position;
             raw.size = bodyEnd - _position;
-            raw.text.assign(reinterpret_cast<const char*>(_bytes.data() + _position), raw.size);
+            raw.text.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
+                            raw.size);
             append(node, std::move(raw));
             _position = bodyEnd;
             if (cutShort) {
@@ -531,7 +537,10 @@ private:
     }
 
     std::span<const std::uint8_t> _bytes;
-    std::size_t _position = 0;
+    std::size_t _base;
+    std::size_t _end;
+    std::size_t _first;
+    std::size_t _position;
     std::size_t _limit;
     std::uint32_t _depth = 0;
     std::vector<tSegment> _path;
@@ -543,10 +552,11 @@ private:
 
 } // namespace
 
-tScan scanStream(std::span<const std::uint8_t> bytes, tForm form) {
+tScan scanStream(std::span<const std::uint8_t> bytes, tForm form, std::size_t base,
+                 std::size_t firstIndex) {
     tScan scan;
     tNode root;
-    tScanner scanner(bytes);
+    tScanner scanner(bytes, base, firstIndex);
     if (form == tForm::kObjects) {
         scanner.objects(root);
     } else {

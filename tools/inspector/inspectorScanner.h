@@ -30,6 +30,9 @@ struct tScan {
     std::string errorMessage;
 };
 
-tScan scanStream(std::span<const std::uint8_t> bytes, tForm form);
+// Scans `bytes`, which begin at offset `base` of the stream and with item number `firstIndex`:
+// offsets, item numbers and messages are those of the whole stream.
+tScan scanStream(std::span<const std::uint8_t> bytes, tForm form, std::size_t base = 0,
+                 std::size_t firstIndex = 0);
 
 } // namespace nBRAXENINSPECT

@@ -36,7 +36,9 @@ double doubleOf(const tNode& node);
 // Appends code points as UTF-8 inside double quotes, escaping '"', '\\' and control
 // characters as JSON does (\n, \t, \u001B, ...); a lone surrogate becomes \uD800 and so on.
 void appendQuoted(std::string& out, std::u16string_view units);
-// A narrow string, each byte taken as the code point of the same number.
+// A narrow string (a status's component or file, a class name), read as UTF-8 as every reader
+// of braxen shows narrow text (braxen/format/text.h): a byte that begins no valid sequence is
+// U+FFFD.
 void appendQuoted(std::string& out, std::string_view bytes);
 
 // A class name as read from a stream: as it is when it is printable ASCII without spaces,

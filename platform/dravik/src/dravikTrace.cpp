@@ -41,7 +41,7 @@ struct tPendingLine {
     bool open = false;
     tTraceLine line{};
 };
-thread_local tPendingLine pendingLine;
+thread_local tPendingLine gPendingLine;
 
 std::string text(const char* value) {
     return value != nullptr ? value : "";
@@ -76,9 +76,9 @@ tTrace& tTrace::getInstance(void*) {
 tTrace& tTrace::putPrefix(const char* component, std::uint32_t version, std::uint32_t line,
                           const char* file, std::uint32_t level, std::uint32_t traceType) {
     record([&] {
-        pendingLine.line =
+        gPendingLine.line =
             tTraceLine{text(component), version, line, text(file), level, traceType, std::string()};
-        pendingLine.open = true;
+        gPendingLine.open = true;
     });
     return *this;
 }
@@ -95,7 +95,7 @@ tTrace& tTrace::putf(const char* format, ...) {
     va_end(measure);
     if (length > 0) {
         record([&] {
-            std::string& message = pendingLine.line.message;
+            std::string& message = gPendingLine.line.message;
             const std::size_t start = message.size();
             message.resize(start + static_cast<std::size_t>(length) + 1);
             std::vsnprintf(message.data() + start, static_cast<std::size_t>(length) + 1, format,
@@ -104,17 +104,17 @@ tTrace& tTrace::putf(const char* format, ...) {
         });
     }
     va_end(arguments);
-    pendingLine.open = true;
+    gPendingLine.open = true;
     return *this;
 }
 
 tTrace& tTrace::endl() {
-    if (pendingLine.open) {
+    if (gPendingLine.open) {
         tState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        record([&] { s.lines.push_back(std::move(pendingLine.line)); });
+        record([&] { s.lines.push_back(std::move(gPendingLine.line)); });
     }
-    pendingLine = tPendingLine();
+    gPendingLine = tPendingLine();
     return *this;
 }
 

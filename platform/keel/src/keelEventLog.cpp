@@ -1,22 +1,59 @@
 // KEEL's package event log and event log, recorded for tests.
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "keel/keelEventLog.h"
 #include "keel/keelTesting.h"
 
 namespace {
 
+// A log that keeps the last kKeelEventLogCapacity entries and counts those it let go, so that
+// a process that loads and unloads modules all day keeps a log of bounded size.
+template <class tEvent> class tBoundedLog {
+public:
+    void add(tEvent event) {
+        if (_entries.size() < kKeelEventLogCapacity) {
+            _entries.push_back(std::move(event));
+            return;
+        }
+        _entries[_oldest] = std::move(event);
+        _oldest = (_oldest + 1) % kKeelEventLogCapacity;
+        ++_dropped;
+    }
+    // Oldest first.
+    std::vector<tEvent> entries() const {
+        std::vector<tEvent> result(_entries.begin() + static_cast<std::ptrdiff_t>(_oldest),
+                                   _entries.end());
+        result.insert(result.end(), _entries.begin(),
+                      _entries.begin() + static_cast<std::ptrdiff_t>(_oldest));
+        return result;
+    }
+    std::uint64_t dropped() const { return _dropped; }
+    void clear() {
+        _entries.clear();
+        _oldest = 0;
+        _dropped = 0;
+    }
+
+private:
+    std::vector<tEvent> _entries;
+    std::size_t _oldest = 0; // where the oldest entry lies once the log is full
+    std::uint64_t _dropped = 0;
+};
+
 std::mutex gMutex;
 // The logs are never destroyed: modules log their last phases while the process is already
 // destroying static objects.
-std::vector<tKeelPackageEvent>& packageEvents() {
-    static auto* events = new std::vector<tKeelPackageEvent>;
+tBoundedLog<tKeelPackageEvent>& packageEvents() {
+    static auto* events = new tBoundedLog<tKeelPackageEvent>;
     return *events;
 }
-std::vector<tKeelEvent>& events() {
-    static auto* list = new std::vector<tKeelEvent>;
+tBoundedLog<tKeelEvent>& events() {
+    static auto* list = new tBoundedLog<tKeelEvent>;
     return *list;
 }
 tKeelPackageEventHook gHook = nullptr;
@@ -33,7 +70,7 @@ void pkgModulePackageEventLog(std::int32_t phase, const char* moduleFileName, co
     tKeelPackageEventHook hook;
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        packageEvents().push_back(event);
+        packageEvents().add(event);
         hook = gHook;
     }
     if (hook != nullptr) {
@@ -51,16 +88,24 @@ void _keelLogEvent(const char* category, const char* location, std::int32_t numb
         va_end(arguments);
     }
     std::lock_guard<std::mutex> lock(gMutex);
-    events().push_back({text(category), text(location), number, text(eventText), message});
+    events().add({text(category), text(location), number, text(eventText), message});
 }
 
 std::vector<tKeelPackageEvent> keelPackageEvents() {
     std::lock_guard<std::mutex> lock(gMutex);
-    return packageEvents();
+    return packageEvents().entries();
 }
 std::vector<tKeelEvent> keelEvents() {
     std::lock_guard<std::mutex> lock(gMutex);
-    return events();
+    return events().entries();
+}
+std::uint64_t keelDroppedPackageEvents() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return packageEvents().dropped();
+}
+std::uint64_t keelDroppedEvents() {
+    std::lock_guard<std::mutex> lock(gMutex);
+    return events().dropped();
 }
 void keelClearEventLogs() {
     std::lock_guard<std::mutex> lock(gMutex);

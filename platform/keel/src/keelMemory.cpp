@@ -7,9 +7,13 @@
 // of malloc: each thread keeps the blocks it releases (wherever they were obtained) in bins by
 // size class, header and request rounded up to the class size, hands them out again without a
 // lock, and frees them when a bin or the thread's byte budget is full, or when the thread
-// ends. Larger requests go straight to malloc/free. Under AddressSanitizer and ThreadSanitizer
-// every block goes straight to malloc/free, so that their checks see each use of a released
-// block.
+// ends. Larger requests go straight to malloc/free. The cache buys an allocate / free pair
+// at 0.80 to 0.89 times glibc's malloc / free pair for 16, 64 and 1024 bytes
+// (docs/performance.md, platformBench); without it the pair took 1.35 to 1.4 times malloc's
+// for 16 and 64 bytes and 4.8 times for 1024 in one run on a loaded machine. A BRAXEN_PORTABLE
+// build, and one under AddressSanitizer or ThreadSanitizer, sends every block straight to
+// malloc/free: the former so that the tests run on that plain form too, the latter so that
+// the sanitizers see each use of a released block.
 //
 // The counters cost an allocation a few plain stores: each thread counts in a block of its
 // own that only it writes, and a query sums the blocks. The failure plans and the peak need
@@ -47,7 +51,7 @@
 
 namespace {
 
-#if defined(KEEL_SANITIZED)
+#if defined(KEEL_SANITIZED) || defined(BRAXEN_PORTABLE)
 constexpr bool kCacheBlocks = false;
 #else
 constexpr bool kCacheBlocks = true;
@@ -56,7 +60,7 @@ constexpr bool kCacheBlocks = true;
 // --- blocks and size classes -----------------------------------------------------------------
 
 // The size class of a cached block: its bin and the bytes malloc gave it.
-struct tClass {
+struct tSizeClass {
     std::uint32_t bin;
     std::uint32_t bytes;
 };
@@ -65,7 +69,7 @@ constexpr std::uint32_t kUncached = ~std::uint32_t{0};
 // In front of each block, so that release can keep the byte counter and find the bin.
 struct tHeader {
     std::size_t size;
-    tClass sizeClass;
+    tSizeClass sizeClass;
 };
 constexpr std::size_t kHeader = 16;
 static_assert(sizeof(tHeader) == kHeader && kHeader % alignof(std::max_align_t) == 0);
@@ -83,9 +87,9 @@ constexpr std::size_t classBytes(std::uint32_t bin) {
 static_assert(classBytes(kBins - 1) == kLargestClass);
 
 // The class of each block size in granules (rounded up).
-using tClassTable = std::array<tClass, kLargestClass / kGranule + 1>;
-constexpr tClassTable makeClassTable() {
-    tClassTable table{};
+using tSizeClassTable = std::array<tSizeClass, kLargestClass / kGranule + 1>;
+constexpr tSizeClassTable makeClassTable() {
+    tSizeClassTable table{};
     std::uint32_t bin = 0;
     for (std::size_t granules = 0; granules < table.size(); ++granules) {
         while (classBytes(bin) < granules * kGranule) {
@@ -95,7 +99,7 @@ constexpr tClassTable makeClassTable() {
     }
     return table;
 }
-constexpr tClassTable kClassOf = makeClassTable();
+constexpr tSizeClassTable kSizeClassOf = makeClassTable();
 
 // --- counters --------------------------------------------------------------------------------
 
@@ -159,8 +163,8 @@ template <class T> [[gnu::always_inline]] inline void addOwn(std::atomic<T>& cou
     addOwn(counters.bytes, bytes);
 }
 
-KEEL_THREAD_LOCAL tThreadCounters* tCounters = nullptr;
-KEEL_THREAD_LOCAL bool tEnded = false;
+KEEL_THREAD_LOCAL tThreadCounters* gThreadCounters = nullptr;
+KEEL_THREAD_LOCAL bool gThreadEnded = false;
 
 // Folds the thread's counts into the retired ones when the thread ends.
 struct tThreadEnd {
@@ -178,15 +182,15 @@ struct tThreadEnd {
             }
         }
         delete counters;
-        tCounters = nullptr;
-        tEnded = true;
+        gThreadCounters = nullptr;
+        gThreadEnded = true;
     }
 };
 
 // The thread's first count registers its block.
 [[gnu::noinline]] void countFirst(std::uint64_t calls, std::uint64_t ended, std::int64_t bytes) {
     tCounterRegistry& r = registry();
-    tThreadCounters* counters = tEnded ? nullptr : new (std::nothrow) tThreadCounters;
+    tThreadCounters* counters = gThreadEnded ? nullptr : new (std::nothrow) tThreadCounters;
 #if !defined(_WIN32)
     // On Windows a DLL's thread_local destructors run as the thread ends under the loader's
     // lock, and one that takes a lock of ours there hangs the thread's end (seen under wine):
@@ -209,13 +213,13 @@ struct tThreadEnd {
         r.threads->previous = counters;
     }
     r.threads = counters;
-    tCounters = counters;
+    gThreadCounters = counters;
     addTo(*counters, calls, ended, bytes);
 }
 
 [[gnu::always_inline]] inline void count(std::uint64_t calls, std::uint64_t ended,
                                          std::int64_t bytes) {
-    tThreadCounters* counters = tCounters;
+    tThreadCounters* counters = gThreadCounters;
     if (counters == nullptr) [[unlikely]] {
         countFirst(calls, ended, bytes);
         return;
@@ -231,14 +235,14 @@ struct tThreadEnd {
 // static destructor) finds no room and frees the block; the bins stay empty from then on.
 constexpr std::uint16_t kBinCapacity = 64;
 constexpr std::size_t kThreadBudget = 256 * 1024;
-enum class tCacheState : std::uint8_t { unused, open, closed };
+enum class tCacheState : std::uint8_t { kUnused, kOpen, kClosed };
 struct tThreadCache {
     void* heads[kBins];
     std::uint16_t counts[kBins];
     std::size_t room;
     tCacheState state;
 };
-KEEL_THREAD_LOCAL tThreadCache tCache;
+KEEL_THREAD_LOCAL tThreadCache gThreadCache;
 
 [[gnu::always_inline]] inline void* nextOf(void* block) {
     void* next;
@@ -248,7 +252,7 @@ KEEL_THREAD_LOCAL tThreadCache tCache;
 
 void closeCache(tThreadCache& cache) {
     cache.room = 0;
-    cache.state = tCacheState::closed;
+    cache.state = tCacheState::kClosed;
     for (std::uint32_t bin = 0; bin < kBins; ++bin) {
         for (void* block = cache.heads[bin]; block != nullptr;) {
             void* next = nextOf(block);
@@ -262,10 +266,10 @@ void closeCache(tThreadCache& cache) {
 
 // Only free(), so that it is safe on Windows under the loader's lock (see countFirst).
 struct tCacheEnd {
-    ~tCacheEnd() { closeCache(tCache); }
+    ~tCacheEnd() { closeCache(gThreadCache); }
 };
 
-[[gnu::always_inline]] inline void push(tThreadCache& cache, void* block, tClass sizeClass) {
+[[gnu::always_inline]] inline void push(tThreadCache& cache, void* block, tSizeClass sizeClass) {
     std::memcpy(block, &cache.heads[sizeClass.bin], sizeof(void*));
     cache.heads[sizeClass.bin] = block;
     ++cache.counts[sizeClass.bin];
@@ -273,11 +277,11 @@ struct tCacheEnd {
 }
 
 // A release that the bin could not take: the thread's first, or a full bin or budget.
-[[gnu::noinline]] void releaseWithoutRoom(tThreadCache& cache, void* block, tClass sizeClass) {
-    if (cache.state == tCacheState::unused) {
+[[gnu::noinline]] void releaseWithoutRoom(tThreadCache& cache, void* block, tSizeClass sizeClass) {
+    if (cache.state == tCacheState::kUnused) {
         static thread_local tCacheEnd end;
         (void)end;
-        cache.state = tCacheState::open;
+        cache.state = tCacheState::kOpen;
         cache.room = kThreadBudget;
         push(cache, block, sizeClass);
         return;
@@ -288,10 +292,10 @@ struct tCacheEnd {
 // A block with its header written, from the thread's bin or from malloc.
 [[gnu::always_inline]] inline void* obtain(std::size_t size) {
     void* block;
-    tClass sizeClass{kUncached, 0};
+    tSizeClass sizeClass{kUncached, 0};
     if (kCacheBlocks && size <= kLargestCachedRequest) [[likely]] {
-        sizeClass = kClassOf[(size + kHeader + kGranule - 1) / kGranule];
-        tThreadCache& cache = tCache;
+        sizeClass = kSizeClassOf[(size + kHeader + kGranule - 1) / kGranule];
+        tThreadCache& cache = gThreadCache;
         block = cache.heads[sizeClass.bin];
         if (block != nullptr) {
             cache.heads[sizeClass.bin] = nextOf(block);
@@ -310,9 +314,9 @@ struct tCacheEnd {
     return block;
 }
 
-[[gnu::always_inline]] inline void release(void* block, tClass sizeClass) {
+[[gnu::always_inline]] inline void release(void* block, tSizeClass sizeClass) {
     if (kCacheBlocks && sizeClass.bin != kUncached) [[likely]] {
-        tThreadCache& cache = tCache;
+        tThreadCache& cache = gThreadCache;
         if (cache.counts[sizeClass.bin] < kBinCapacity && sizeClass.bytes <= cache.room)
             [[likely]] {
             push(cache, block, sizeClass);

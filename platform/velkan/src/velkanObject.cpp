@@ -9,10 +9,33 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <thread>
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "keel/keelStatus.h"
 #include "velkan/velkanTesting.h"
 #include "velkanRegistry.h"
+
+#if defined(__ELF__)
+// The library is loaded with the program, or with a module that brings it, and its few bytes
+// of thread-local storage sit in the static TLS area, reached without a call.
+#define VELKAN_TLS_MODEL [[gnu::tls_model("initial-exec")]]
+#else
+#define VELKAN_TLS_MODEL
+#endif
 
 namespace nVELKAN100 {
 
@@ -47,10 +70,13 @@ std::uint64_t hashName(const char* name, std::size_t length) noexcept {
 
 // The registry: an intrusive list of the entered records, newest first, so that a lookup
 // finds the most recently entered record of a name. Lookups read a snapshot of the list, a
-// table of names' hashes, lengths and records that every entry and exit publishes anew, so
-// they take no lock. A table replaced is kept, as a reader may still walk it; there are as
-// many as there were entries and exits. Without memory for a new table, lookups walk the
-// list under the lock until the next change brings one.
+// table that every entry and exit publishes anew and that holds each record's hash, length
+// and a copy of its name, so they take no lock and never read a record to compare: a record
+// may be leaving while they look. A lookup names the table it reads in its thread's reader
+// slot; a change publishes the new table, waits until no slot names the one replaced, and
+// frees it before the change returns, so a record that has left is in no table a lookup can
+// still hold. A thread without a slot (all taken), and every lookup while there was no
+// memory for a table, walks the list under the lock.
 class tRegistry {
 public:
     static void enter(tClassImplementation& record) noexcept {
@@ -60,7 +86,7 @@ public:
         state.head = &record;
         record._registered = true;
         ++state.count;
-        publish(state);
+        republish(state);
     }
 
     static void leave(tClassImplementation& record) noexcept {
@@ -75,24 +101,42 @@ public:
         record._next = nullptr;
         record._registered = false;
         --state.count;
-        publish(state);
+        republish(state);
     }
 
     // The record registered under the `length` bytes at `name`; a name with a NUL among them
     // matches none, as no registered name holds one.
     static const tClassImplementation* find(const char* name, std::size_t length) noexcept {
         tState& state = instance();
-        if (const tTable* table = state.table.load(std::memory_order_acquire)) {
-            const std::uint64_t hash = hashName(name, length);
-            for (std::size_t i = 0; i < table->count; ++i) {
-                const tEntry& entry = table->entries()[i];
-                if (entry.hash == hash && entry.length == length &&
-                    std::memcmp(entry.record->_name.data(), name, length) == 0) {
-                    return entry.record;
-                }
-            }
-            return nullptr;
+        tReaderSlot* const slot = threadSlot(state);
+        if (slot == nullptr) {
+            return findLocked(name, length);
         }
+        const tTable* table = state.table.load(std::memory_order_acquire);
+        for (;;) {
+            // The slot names the table before the table is read again: either the change that
+            // replaces it sees the slot, or this thread sees the replacement and names that.
+            if (state.asymmetric) {
+                slot->table.store(table, std::memory_order_relaxed);
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+            } else {
+                slot->table.exchange(table, std::memory_order_seq_cst);
+            }
+            const tTable* const now = state.table.load(std::memory_order_acquire);
+            if (now == table) {
+                break;
+            }
+            table = now;
+        }
+        const tClassImplementation* const found =
+            table != nullptr ? table->find(name, length, hashName(name, length)) : nullptr;
+        slot->table.store(nullptr, std::memory_order_release);
+        return table != nullptr ? found : findLocked(name, length);
+    }
+
+    // The plain twin of find: the walk of the list under the lock.
+    static const tClassImplementation* findLocked(const char* name, std::size_t length) noexcept {
+        tState& state = instance();
         std::lock_guard<std::mutex> lock(state.mutex);
         for (const tClassImplementation* record = state.head; record != nullptr;
              record = record->_next) {
@@ -116,44 +160,198 @@ private:
     struct tEntry {
         std::uint64_t hash;
         std::size_t length;
+        const char* name; // the table's own copy
         const tClassImplementation* record;
     };
-    // A snapshot of the list, its entries in list order right after it.
+    // A snapshot of the list: its entries in list order right after it, then their names.
     struct tTable {
-        tTable* replaced; // the table published before this one
         std::size_t count;
         tEntry* entries() noexcept { return reinterpret_cast<tEntry*>(this + 1); }
         const tEntry* entries() const noexcept { return reinterpret_cast<const tEntry*>(this + 1); }
+
+        const tClassImplementation* find(const char* name, std::size_t length,
+                                         std::uint64_t hash) const noexcept {
+            for (std::size_t i = 0; i < count; ++i) {
+                const tEntry& entry = entries()[i];
+                if (entry.hash == hash && entry.length == length &&
+                    std::memcmp(entry.name, name, length) == 0) {
+                    return entry.record;
+                }
+            }
+            return nullptr;
+        }
     };
     static_assert(alignof(tEntry) <= alignof(tTable) && sizeof(tTable) % alignof(tEntry) == 0);
 
+    // The table of an empty list, so that a registry all of whose records have left holds no
+    // table of the heap.
+    static constexpr tTable kEmptyTable{0};
+
+    // A thread's reader slot, on a cache line of its own: the table its lookup reads, or null.
+    struct alignas(64) tReaderSlot {
+        std::atomic<bool> taken{false};
+        std::atomic<const tTable*> table{nullptr};
+#if defined(_WIN32)
+        HANDLE owner = nullptr; // the thread holding the slot; set and read under the mutex
+#endif
+    };
+    static constexpr std::size_t kSlots = 128;
+
     struct tState {
+        tState() noexcept : asymmetric(registerProcessBarrier()) {}
         std::mutex mutex;
         tClassImplementation* head = nullptr;
         std::size_t count = 0;
-        std::atomic<const tTable*> table{nullptr};
-        tTable* newest = nullptr; // the chain of every table made, newest first
+        std::atomic<const tTable*> table{&kEmptyTable};
+        // Whether a change orders every thread's memory accesses with one call, so that a
+        // lookup's slot needs no fence of its own.
+        const bool asymmetric;
+        tReaderSlot slots[kSlots];
     };
 
-    // Called under the mutex after each change of the list. The tables are the registry's
-    // own and drawn from malloc, apart from the allocator whose counters tests read.
-    static void publish(tState& state) noexcept {
-        auto* table =
-            static_cast<tTable*>(std::malloc(sizeof(tTable) + state.count * sizeof(tEntry)));
-        if (table == nullptr) {
-            state.table.store(nullptr, std::memory_order_release);
-            return;
+    // The calling thread's slot, taken at its first lookup; null when every slot is taken or
+    // the thread's end has given its slot back.
+    static tReaderSlot* threadSlot(tState& state) noexcept {
+        tReaderSlot* const slot = tThreadSlot;
+        return slot != nullptr ? slot : takeSlot(state);
+    }
+
+#if !defined(_WIN32)
+    // Takes a free slot, which a thread-local object gives back as the thread ends. Takes no
+    // lock: the thread-local object's first use registers its destructor under the loader's
+    // lock, which a module being loaded holds while it enters its records.
+    [[gnu::noinline]] static tReaderSlot* takeSlot(tState& state) noexcept {
+        if (tSlotGiven) {
+            return nullptr;
         }
-        table->replaced = state.newest;
+        for (tReaderSlot& slot : state.slots) {
+            bool free = false;
+            if (!slot.taken.load(std::memory_order_relaxed) &&
+                slot.taken.compare_exchange_strong(free, true, std::memory_order_acquire)) {
+                struct tGiveBack {
+                    tReaderSlot* slot = nullptr;
+                    ~tGiveBack() {
+                        tThreadSlot = nullptr;
+                        tSlotGiven = true;
+                        slot->taken.store(false, std::memory_order_release);
+                    }
+                };
+                static thread_local tGiveBack giveBack;
+                giveBack.slot = &slot;
+                tThreadSlot = &slot;
+                return &slot;
+            }
+        }
+        return nullptr;
+    }
+    static bool ownerEnded(const tReaderSlot&) noexcept {
+        return false;
+    }
+#else
+    // Takes a free slot, or one whose thread has ended. A DLL's thread-local destructors run
+    // under the loader's lock and may not touch thread-local storage there, so no slot is
+    // given back as its thread ends: each slot holds a handle of its thread instead. A thread
+    // that ended (also one ended in the middle of a lookup, as the threads that a process's
+    // exit ends) holds its slot no longer.
+    [[gnu::noinline]] static tReaderSlot* takeSlot(tState& state) noexcept {
+        tReaderSlot* const slot = claimSlot(state);
+        tThreadSlot = slot;
+        return slot;
+    }
+    static tReaderSlot* claimSlot(tState& state) noexcept {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        tReaderSlot* chosen = nullptr;
+        for (tReaderSlot& slot : state.slots) {
+            if (!slot.taken.load(std::memory_order_relaxed) || ownerEnded(slot)) {
+                chosen = &slot;
+                break;
+            }
+        }
+        HANDLE owner = nullptr;
+        if (chosen == nullptr ||
+            !DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &owner,
+                             SYNCHRONIZE, FALSE, 0)) {
+            return nullptr;
+        }
+        if (chosen->owner != nullptr) {
+            CloseHandle(chosen->owner);
+        }
+        chosen->owner = owner;
+        chosen->table.store(nullptr, std::memory_order_relaxed);
+        chosen->taken.store(true, std::memory_order_relaxed);
+        return chosen;
+    }
+    static bool ownerEnded(const tReaderSlot& slot) noexcept {
+        return slot.owner != nullptr && WaitForSingleObject(slot.owner, 0) == WAIT_OBJECT_0;
+    }
+#endif
+
+    VELKAN_TLS_MODEL static thread_local tReaderSlot* tThreadSlot;
+#if !defined(_WIN32)
+    VELKAN_TLS_MODEL static thread_local bool tSlotGiven;
+#endif
+
+#if defined(__linux__)
+    // Registers the process for expedited barriers; false where the kernel has none.
+    static bool registerProcessBarrier() noexcept {
+        return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }
+    static void processBarrier() noexcept {
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+    }
+#else
+    static bool registerProcessBarrier() noexcept {
+        return false;
+    }
+    static void processBarrier() noexcept {}
+#endif
+
+    // Called under the mutex after each change of the list: publishes a table of the list as
+    // it is now, then frees the one it replaces once no slot names it.
+    static void republish(tState& state) noexcept {
+        const tTable* const replaced = state.table.load(std::memory_order_relaxed);
+        state.table.store(makeTable(state), std::memory_order_seq_cst);
+        if (state.asymmetric) {
+            processBarrier();
+        }
+        for (const tReaderSlot& slot : state.slots) {
+            while (replaced != nullptr && slot.table.load(std::memory_order_acquire) == replaced &&
+                   !ownerEnded(slot)) {
+                std::this_thread::yield();
+            }
+        }
+        if (replaced != &kEmptyTable) {
+            std::free(const_cast<tTable*>(replaced));
+        }
+    }
+
+    // The list's table, the empty table for an empty list, or null without memory. Tables are
+    // the registry's own and drawn from malloc, apart from the allocator whose counters tests
+    // read.
+    static const tTable* makeTable(const tState& state) noexcept {
+        if (state.head == nullptr) {
+            return &kEmptyTable;
+        }
+        std::size_t nameBytes = 0;
+        for (const tClassImplementation* record = state.head; record != nullptr;
+             record = record->_next) {
+            nameBytes += record->_name.size();
+        }
+        auto* table = static_cast<tTable*>(
+            std::malloc(sizeof(tTable) + state.count * sizeof(tEntry) + nameBytes));
+        if (table == nullptr) {
+            return nullptr;
+        }
         table->count = 0;
+        char* names = reinterpret_cast<char*>(table->entries() + state.count);
         for (const tClassImplementation* record = state.head; record != nullptr;
              record = record->_next) {
             const std::size_t length = record->_name.size();
-            table->entries()[table->count++] = {hashName(record->_name.data(), length), length,
-                                                record};
+            std::memcpy(names, record->_name.data(), length);
+            table->entries()[table->count++] = {hashName(names, length), length, names, record};
+            names += length;
         }
-        state.newest = table;
-        state.table.store(table, std::memory_order_release);
+        return table;
     }
 
     // Built on first use and never destroyed: records of other modules enter during their
@@ -166,6 +364,25 @@ private:
     }
 };
 
+VELKAN_TLS_MODEL thread_local tRegistry::tReaderSlot* tRegistry::tThreadSlot = nullptr;
+#if !defined(_WIN32)
+VELKAN_TLS_MODEL thread_local bool tRegistry::tSlotGiven = false;
+#endif
+
+namespace {
+
+// The class of a record found by name, bound to the registry; an empty class and
+// kVelkanStatusUnknownClass when none was found.
+tClass boundClass(const tClassImplementation* record, std::int32_t& status) noexcept {
+    if (record == nullptr) {
+        keelMergeStatus(status, kVelkanStatusUnknownClass);
+        return tClass();
+    }
+    return tClass(record, tRegistry::word());
+}
+
+} // namespace
+
 // --- tClass ---------------------------------------------------------------------------------
 
 tClass tClass::forName(const char* name, std::int32_t& status) {
@@ -176,12 +393,7 @@ tClass classForName(const char* name, std::size_t length, std::int32_t& status) 
     if (status < 0) {
         return tClass();
     }
-    const tClassImplementation* record = length != 0 ? tRegistry::find(name, length) : nullptr;
-    if (record == nullptr) {
-        keelMergeStatus(status, kVelkanStatusUnknownClass);
-        return tClass();
-    }
-    return tClass(record, tRegistry::word());
+    return boundClass(length != 0 ? tRegistry::find(name, length) : nullptr, status);
 }
 
 const char* tClass::getName(std::int32_t&) const {
@@ -209,6 +421,13 @@ tClassImplementation::~tClassImplementation() {
 
 std::size_t velkanRegisteredClassCount() {
     return tRegistry::count();
+}
+
+tClass velkanClassForNameLocked(const char* name, std::size_t length, std::int32_t& status) {
+    if (status < 0) {
+        return tClass();
+    }
+    return boundClass(length != 0 ? tRegistry::findLocked(name, length) : nullptr, status);
 }
 
 // --- tObject and the interfaces -------------------------------------------------------------

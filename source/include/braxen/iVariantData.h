@@ -12,16 +12,19 @@
 
 namespace nBRAXEN100 {
 
+// The interface of every attribute value, whatever its type.
 class BRAXEN_API iVariantData : public virtual nVELKAN100::iCloneableExternalizable {
 public:
     static void* ___classID;
     static nVELKAN100::tClassImplementation ___myClassImplementation;
+    // The registry's class of iVariantData, which makes and deletes no instance.
     static const nVELKAN100::tClass staticGetClass(std::int32_t& status);
 
     void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) override;
     const void* ___CPPKRLDynamicCast(nVELKAN100::tClassIdentity id) const override;
     ~iVariantData() override;
 
+    // The data-type tag: 0 i32, 1 u32, 2 u64, 3 f64, 4 wide string, -1 before a value is set.
     virtual std::int32_t getDataType() const = 0;
 
     // Values live in KEEL's allocator; null when no memory could be had.

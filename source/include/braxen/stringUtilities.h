@@ -19,6 +19,8 @@
 
 namespace nBRAXEN100 {
 
+// `value` as wide text: an integer in decimal, a double as "%.16le" writes it. Out of memory
+// raises kStatusOutOfMemory into `status`, and the text is then shorter, or empty.
 BRAXEN_API nSTL::wstring convertToWideString(std::int32_t value,
                                              nDRAVIK100::tStatus2& status) noexcept;
 BRAXEN_API nSTL::wstring convertToWideString(std::uint32_t value,

@@ -14,19 +14,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "braxen/braxenExport.h"
 #include "braxen/classIdentity.h"
 #include "braxen/iVariantData.h"
+#include "braxen/raise.h"
 #include "braxen/statusCodes.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "braxen/utf8.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {
 
+// Attributes whose values conflict: a list of pairs, each an attribute ID and a value of its own
+// type.
 class BRAXEN_CLASS_API tConflictingAttributesStatusDescription
     : public nDRAVIK100::iStatus2Description {
     BRAXEN_DECLARE_CLASS_IDENTITY(tConflictingAttributesStatusDescription)
@@ -57,6 +62,20 @@ class BRAXEN_CLASS_API tConflictingAttributesStatusDescription
     BRAXEN_MEMBER_API void set(std::int32_t attributeID, std::uint64_t value) noexcept;
     BRAXEN_MEMBER_API void set(std::int32_t attributeID, double value) noexcept;
     BRAXEN_MEMBER_API void set(std::int32_t attributeID, const nSTL::wstring& value) noexcept;
+    // A wide-string value from UTF-8 text, decoded (braxen/utf8.h: invalid bytes become
+    // U+FFFD). A text that could not be decoded for want of memory adds no pair and raises
+    // kStatusOutOfMemory.
+    void setUtf8(std::int32_t attributeID, std::string_view text) noexcept {
+        const nSTL::wstring decoded = wideFromUtf8(text);
+        if (decoded.failed()) {
+            // Named by its place in the source tree, as the library's own raises are.
+            raise(_internalStatus, kStatusOutOfMemory, "braxenu", nullptr,
+                  tRaisePoint("source/include/braxen/tConflictingAttributesStatusDescription.h",
+                              __LINE__));
+        } else {
+            set(attributeID, decoded);
+        }
+    }
 
     // The pairs in the order they were added; the values stay valid until the next change.
     const tAttributeDataVector& getAttributeData() const noexcept { return _attributeData; }
@@ -101,6 +120,7 @@ private:
                                    std::size_t room = 0) noexcept;
 
 protected:
+    // The internal status, then the pairs in the order they were set.
     nDRAVIK100::tStatus2 _internalStatus;
     tAttributeDataVector _attributeData;
 };

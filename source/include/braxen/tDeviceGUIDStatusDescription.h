@@ -16,6 +16,7 @@
 
 namespace nBRAXEN100 {
 
+// The device a status concerns, by its GUID.
 class BRAXEN_CLASS_API tDeviceGUIDStatusDescription : public nDRAVIK100::iStatus2Description {
     BRAXEN_DECLARE_CLASS_IDENTITY(tDeviceGUIDStatusDescription)
 

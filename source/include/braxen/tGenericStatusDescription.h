@@ -11,13 +11,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "braxen/braxenExport.h"
 #include "braxen/classIdentity.h"
 #include "braxen/statusCodes.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "braxen/utf8.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
@@ -45,13 +48,16 @@ inline constexpr std::int32_t kDataTypeEnumAttrValue = 9; // _i32Vector, the ID 
 
 // A control element: the role, the data type code and the number of values it describes.
 struct _tUsageAndDataType {
-    tUsageType usageType;
-    std::int32_t dataType;
-    std::uint32_t count;
+    tUsageType usageType;  // the role of the values
+    std::int32_t dataType; // a kDataType... code: the vector the values are in
+    std::uint32_t count;   // the number of values, in that vector, in order
 
+    // Equal in all three fields.
     friend bool operator==(const _tUsageAndDataType&, const _tUsageAndDataType&) = default;
 };
 
+// The general-purpose description: control elements and the values they describe, in six
+// vectors by type.
 class BRAXEN_API tGenericStatusDescription : public nDRAVIK100::iStatus2Description {
 public:
     // Empties every vector (keeping their storage and failure records) and resets the internal
@@ -87,6 +93,11 @@ public:
     void set(tUsageType usage, const nSTL::vector<nSTL::wstring>& values);
     void set(tUsageType usage, const nSTL::string& value);
     void set(tUsageType usage, const nSTL::vector<nSTL::string>& values);
+    // UTF-8 text, decoded (braxen/utf8.h: invalid bytes become U+FFFD), then stored as the
+    // wide-text setters store theirs; a text that could not be decoded for want of memory, or
+    // a vector whose own failure record is set, is refused with kStatusOutOfMemory.
+    void setUtf8(tUsageType usage, std::string_view text) { set(usage, wideFromUtf8(text)); }
+    inline void setUtf8(tUsageType usage, const nSTL::vector<nSTL::string>& texts);
     void setWithAttributeID(tUsageType usage, std::int32_t attributeID);
     void setWithAttributeID(tUsageType usage, const nSTL::vector<std::int32_t>& attributeIDs);
     // {usage, 9, count}: the attribute ID, then its values, in _i32Vector.
@@ -153,6 +164,8 @@ protected:
     // failure record is set.
     void _checkInternalSTLStatus();
 
+    // The internal status, the control elements and the five value vectors, in the order of
+    // the stream form.
     nDRAVIK100::tStatus2 _internalStatus;
     nSTL::vector<_tUsageAndDataType> _usageAndDataTypeVector;
     nSTL::vector<std::int32_t> _i32Vector;
@@ -197,5 +210,24 @@ private:
     static void _toStoredForm(nSTL::wstring& text);
     static void _toStoredForm(nSTL::vector<nSTL::wstring>& texts);
 };
+
+// Each failure goes through the setter of what failed, which records it.
+void tGenericStatusDescription::setUtf8(tUsageType usage, const nSTL::vector<nSTL::string>& texts) {
+    if (texts.failed()) {
+        set(usage, texts);
+        return;
+    }
+    nSTL::vector<nSTL::wstring> wide;
+    wide.reserve(texts.size());
+    for (const nSTL::string& text : texts) {
+        nSTL::wstring decoded = wideFromUtf8(text.view());
+        if (decoded.failed()) {
+            set(usage, decoded);
+            return;
+        }
+        wide.push_back(std::move(decoded));
+    }
+    set(usage, wide);
+}
 
 } // namespace nBRAXEN100

@@ -15,6 +15,7 @@
 
 namespace nBRAXEN100 {
 
+// The generic description with a seventh vector, of doubles (data type 2).
 class BRAXEN_API tGenericStatusDescriptionWithF64 : public tGenericStatusDescription {
 public:
     // Empties the doubles (keeping their storage and failure record), then the base's clear.
@@ -33,6 +34,7 @@ public:
     tGenericStatusDescriptionWithF64&
     operator=(const tGenericStatusDescriptionWithF64& other) noexcept;
 
+    // The base's setters, beside the ones for doubles.
     using tGenericStatusDescription::set;
     using tGenericStatusDescription::setAttributeAndCorrespondingValue;
     // {usage, 2, count} and the values in the doubles' vector.
@@ -43,6 +45,7 @@ public:
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
                                            const nSTL::vector<double>& values);
 
+    // The doubles the control elements of data type 2 take their values from.
     const nSTL::vector<double>& getF64Vector() const { return _f64Vector; }
 
     // 0 when the doubles differ in number or at any position (a NaN equals nothing, 0.0
@@ -59,6 +62,7 @@ protected:
     // The doubles' failure record, then the base's six vectors.
     void _checkInternalSTLStatus();
 
+    // The doubles, after the base's vectors in the stream form.
     nSTL::vector<double> _f64Vector;
 };
 

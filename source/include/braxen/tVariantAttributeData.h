@@ -26,6 +26,7 @@
 
 namespace nBRAXEN100 {
 
+// A value of type T with its data-type tag: int32, uint32, uint64, double or a wide string.
 template <class T> class BRAXEN_CLASS_API tVariantAttributeData : public virtual iVariantData {
 public:
     // Values are copied with operator=, initialize or clone.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "braxenTestSupport/dravikTestClasses.h"
 #include "dravik/dravikStatus.h"
-#include "dravikTestClasses.h"
 #include "keel/keelMemory.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"

@@ -87,6 +87,72 @@ TEST_F(KeelEventLogTest, ALongMessageIsCutNotOverrun) {
     EXPECT_LT(events[0].message.size(), 2000u);
 }
 
+// Each log keeps its last kKeelEventLogCapacity entries, oldest first, and counts the ones it
+// let go, so that a process loading and unloading modules all day keeps a bounded log.
+struct tBoundCase {
+    const char* name;
+    void (*record)(std::int32_t number);
+    std::vector<std::int32_t> (*numbers)();
+    std::uint64_t (*dropped)();
+};
+
+const tBoundCase kBoundCases[] = {
+    {"package events",
+     [](std::int32_t number) { pkgModulePackageEventLog(number, "m", "t", "ssMain", nullptr); },
+     [] {
+         std::vector<std::int32_t> numbers;
+         for (const tKeelPackageEvent& event : keelPackageEvents()) {
+             numbers.push_back(event.phase);
+         }
+         return numbers;
+     },
+     keelDroppedPackageEvents},
+    {"events", [](std::int32_t number) { _keelLogEvent("ssUser", "", number, "", "%d", number); },
+     [] {
+         std::vector<std::int32_t> numbers;
+         for (const tKeelEvent& event : keelEvents()) {
+             numbers.push_back(event.number);
+             EXPECT_EQ(event.message, std::to_string(event.number));
+         }
+         return numbers;
+     },
+     keelDroppedEvents},
+};
+
+TEST_F(KeelEventLogTest, EachLogKeepsItsLastEntriesAndCountsTheOthers) {
+    const auto capacity = static_cast<std::int32_t>(kKeelEventLogCapacity);
+    const auto range = [](std::int32_t first, std::int32_t end) {
+        std::vector<std::int32_t> numbers;
+        for (std::int32_t n = first; n < end; ++n) {
+            numbers.push_back(n);
+        }
+        return numbers;
+    };
+    for (const tBoundCase& c : kBoundCases) {
+        SCOPED_TRACE(c.name);
+        keelClearEventLogs();
+        for (std::int32_t n = 0; n < capacity; ++n) {
+            c.record(n);
+        }
+        EXPECT_EQ(c.numbers(), range(0, capacity));
+        EXPECT_EQ(c.dropped(), 0u);
+
+        // Past the bound, each new entry lets the oldest go, and the order stays.
+        for (std::int32_t n = capacity; n < 3 * capacity + 5; ++n) {
+            c.record(n);
+        }
+        EXPECT_EQ(c.numbers(), range(2 * capacity + 5, 3 * capacity + 5));
+        EXPECT_EQ(c.dropped(), static_cast<std::uint64_t>(2 * capacity + 5));
+
+        keelClearEventLogs();
+        EXPECT_TRUE(c.numbers().empty());
+        EXPECT_EQ(c.dropped(), 0u);
+        c.record(7);
+        EXPECT_EQ(c.numbers(), std::vector<std::int32_t>{7});
+    }
+    EXPECT_EQ(keelDroppedPackageEvents() + keelDroppedEvents(), 0u);
+}
+
 TEST_F(KeelEventLogTest, ClearEmptiesBothLogs) {
     pkgModulePackageEventLog(1, "m", "t", "ssMain", phaseHandler);
     _keelLogEvent("ssUser", "", 10, "", "x");

@@ -164,10 +164,12 @@ TEST_F(KeelAllocatorTest, BlocksOfEverySizeAreAlignedAndSeparate) {
 
 // Blocks a thread released come back to it, more of them than glibc's own per-thread cache
 // keeps of one size. Under the sanitizers every block goes to malloc, whose quarantine hands
-// out fresh ones.
+// out fresh ones; a BRAXEN_PORTABLE build has no cache.
 TEST_F(KeelAllocatorTest, ReleasedBlocksAreHandedOutAgainOnTheirThread) {
 #if defined(KEEL_TEST_SANITIZED)
     GTEST_SKIP() << "blocks go straight to malloc under the sanitizers";
+#elif defined(BRAXEN_PORTABLE)
+    GTEST_SKIP() << "blocks go straight to malloc in the portable build";
 #else
     // On a thread of its own, whose put-aside blocks are only the test's, one size per class.
     std::thread([] {

@@ -384,6 +384,123 @@ TEST_F(VelkanRegistry, LookupsFromOtherThreadsWhileRecordsComeAndGo) {
     EXPECT_TRUE(tClass::forName("test::tComing", status).isEmpty());
 }
 
+// The lock-free lookup answers what the walk of the list under the lock answers, for names
+// registered, names alike, names no record has (one of the same length whose bytes differ
+// only where the hash does not read) and names cut short or run on.
+TEST_F(VelkanRegistry, TheLookupAnswersAsTheLockedWalk) {
+    const std::string registered = "test::tAnswerLikeTheWalk_withAnameOfThirtyTwoPlus";
+    std::string colliding = registered;
+    colliding[10] = 'X'; // between the first word and the middle one, which the hash reads
+    const tClassImplementation record(registered.c_str(), &testFactory<tSample>, &testDeleter,
+                                      &tSample::___classID);
+    const tClassImplementation twin("test::tTwinned", &testFactory<tNode>, &testDeleter,
+                                    &tNode::___classID);
+    const tClassImplementation twinAgain("test::tTwinned", &testFactory<tSample>, &testDeleter,
+                                         &tSample::___classID);
+    struct tCase {
+        std::string name;
+        const tClassImplementation* expected;
+    };
+    const tCase cases[] = {
+        {registered, &record},
+        {colliding, nullptr},
+        {"test::tTwinned", &twinAgain},
+        {"test::tSample", &tSample::record},
+        {"test::tNode", &tNode::record},
+        {"test::tSampl", nullptr},
+        {"test::tSamplee", nullptr},
+        {"t", nullptr},
+        {"an unrelated name no module has registered", nullptr},
+    };
+    for (const tCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t fastStatus = 0;
+        std::int32_t lockedStatus = 0;
+        const tClass fast = tClass::forName(c.name.c_str(), fastStatus);
+        const tClass locked = velkanClassForNameLocked(c.name.data(), c.name.size(), lockedStatus);
+        EXPECT_EQ(fast.getRecord(), c.expected);
+        EXPECT_EQ(fast, locked);
+        EXPECT_EQ(fastStatus, lockedStatus);
+        EXPECT_EQ(fastStatus, c.expected != nullptr ? 0 : kVelkanStatusUnknownClass);
+    }
+    std::int32_t status = -1;
+    EXPECT_TRUE(velkanClassForNameLocked(registered.data(), registered.size(), status).isEmpty());
+    EXPECT_EQ(status, -1);
+}
+
+// Records made and destroyed over and over while other threads look up their name and a name
+// of the same length and hash: no lookup reads a record that is leaving or gone (the address
+// sanitizer sees any such read), and the colliding name is never found.
+TEST_F(VelkanRegistry, LookupsNeverReadALeavingRecord) {
+    const std::string name = "test::tLeavingRecordWithANameOfSomeLength";
+    std::string colliding = name;
+    colliding[10] = 'X';
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                std::int32_t status = 0;
+                tClass::forName(name.c_str(), status);
+                if (!tClass::forName(colliding.c_str(), status).isEmpty()) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (int round = 0; round < 2000; ++round) {
+        auto record = std::make_unique<tClassImplementation>(name.c_str(), &testFactory<tNode>,
+                                                             &testDeleter, &tNode::___classID);
+        std::int32_t status = 0;
+        if (tClass::forName(name.c_str(), status).getRecord() != record.get()) {
+            ++wrong;
+        }
+    }
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    std::int32_t status = 0;
+    EXPECT_TRUE(tClass::forName(name.c_str(), status).isEmpty());
+}
+
+// More threads alive at once than the registry has reader slots (each thread keeps its slot
+// until it ends): those without one walk the list under the lock and find the same records.
+TEST_F(VelkanRegistry, ThreadsBeyondTheReaderSlotsFindTheSameRecords) {
+    constexpr int kThreads = 200;
+    std::atomic<int> arrived{0};
+    std::atomic<bool> release{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            std::int32_t status = 0;
+            const bool first =
+                tClass::forName("test::tSample", status).getRecord() == &tSample::record;
+            ++arrived;
+            while (!release.load()) {
+                std::this_thread::yield();
+            }
+            const bool again =
+                tClass::forName("test::tNode", status).getRecord() == &tNode::record &&
+                tClass::forName("test::tNoSuchClass", status).isEmpty();
+            if (!first || !again || status != kVelkanStatusUnknownClass) {
+                ++wrong;
+            }
+        });
+    }
+    while (arrived.load() < kThreads) {
+        std::this_thread::yield();
+    }
+    release = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(VelkanRegistry, ARecordWithoutANameIsNotEntered) {
     const std::size_t count = velkanRegisteredClassCount();
     const std::string longName(64, 'n');

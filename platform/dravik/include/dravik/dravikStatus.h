@@ -22,14 +22,18 @@ inline constexpr std::int32_t kDravikStatusNotADescription = -62002;
 class iStatus2Description;
 struct tStatus2Implementation;
 
+// A status with its implementation object: the code, and for a raised status the component,
+// file and line it was raised at and a description it owns.
 class DRAVIK_API tStatus2 {
 public:
+    // Success, with no implementation object.
     tStatus2() noexcept = default;
     // Copies code, location and a clone of the description (see _assign).
     tStatus2(const tStatus2& other) noexcept;
     tStatus2& operator=(const tStatus2& other) noexcept;
     ~tStatus2();
 
+    // The code: 0 success, negative an error, positive a warning.
     std::int32_t getCode() const noexcept { return _code; }
     // The code word itself, for operations that take a plain status on this status's behalf.
     std::int32_t& getCodeReference() noexcept { return _code; }

@@ -11,26 +11,29 @@
 
 namespace nDRAVIK100 {
 
+// One line of the trace, as tTrace::putPrefix and the putf parts gave it.
 struct tTraceLine {
-    std::string component;
-    std::uint32_t version;
-    std::uint32_t line;
-    std::string file;
-    std::uint32_t level;
-    std::uint32_t traceType;
-    std::string message; // every putf part of the line, concatenated
+    std::string component;   // the component that traced
+    std::uint32_t version;   // its version word
+    std::uint32_t line;      // the source line that traced
+    std::string file;        // the source file that traced
+    std::uint32_t level;     // the trace level
+    std::uint32_t traceType; // the trace type
+    std::string message;     // every putf part of the line, concatenated
 };
 
+// One report of a failed check, as notificationAction received it.
 struct tCheckReport {
-    std::string severity;
-    std::string component;
-    std::uint32_t version;
-    std::uint32_t line;
-    std::string file;
+    std::string severity;  // the check's severity text
+    std::string component; // the component whose check failed
+    std::uint32_t version; // its version word
+    std::uint32_t line;    // the source line of the check
+    std::string file;      // the source file of the check
     std::string checkText; // from notificationAction
     bool continued;        // continuationAction followed
 };
 
+// The trace lines and the check reports recorded so far, oldest first.
 DRAVIK_API std::vector<tTraceLine> dravikTraceLines();
 DRAVIK_API std::vector<tCheckReport> dravikCheckReports();
 // Number of evalCheck calls so far.

@@ -12,14 +12,18 @@ namespace nDRAVIK100 {
 // records it; each thread builds its own line, so lines of threads never mix.
 class DRAVIK_API tTrace {
 public:
+    // The one trace of the process; `reserved` is null.
     static tTrace& getInstance(void* reserved);
+    // Begins the calling thread's line: who traces, from where, at which level and type.
     tTrace& putPrefix(const char* component, std::uint32_t version, std::uint32_t line,
                       const char* file, std::uint32_t level, std::uint32_t traceType);
+    // Appends a printf-style part to the calling thread's line.
     tTrace& putf(const char* format, ...)
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // Records the calling thread's line and begins none.
     tTrace& endl();
 
 private:

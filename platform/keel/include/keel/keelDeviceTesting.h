@@ -68,12 +68,12 @@ KEEL_API std::uint32_t keelCompanionHeldInterfaces();
 
 // One call of the companion's dispatch, as the companion found it on entry.
 struct tKeelCompanionRequest {
-    std::uint32_t code;
-    std::uint32_t requestSize;
-    std::uint32_t responseSize;
-    std::uint32_t reserved;
-    bool countGiven;
-    std::int32_t statusOnEntry;
+    std::uint32_t code;                        // the request code
+    std::uint32_t requestSize;                 // the request block's size in bytes
+    std::uint32_t responseSize;                // the response block's size in bytes
+    std::uint32_t reserved;                    // the reserved word
+    bool countGiven;                           // whether a count pointer was given
+    std::int32_t statusOnEntry;                // the caller's status on entry
     std::vector<std::uint8_t> request;         // the request block's bytes
     std::vector<std::uint8_t> responseOnEntry; // the response block's bytes before the answer
 };

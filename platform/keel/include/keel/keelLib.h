@@ -27,9 +27,9 @@ class KEEL_API iLib {
 public:
     // Load parameters: a version word (1), the library's URL, and flags (0, none defined).
     struct tParamLoad {
-        std::uint32_t version;
-        const char* url;
-        std::uint32_t flags;
+        std::uint32_t version; // 1
+        const char* url;       // the library's URL
+        std::uint32_t flags;   // 0
     };
 
     // The library's interface of that name, or null and kKeelStatusInterfaceNotFound. The
@@ -70,6 +70,7 @@ KEEL_API void libUnload(iLib* library, std::int32_t* status);
 // `reserved` must be 0.
 class KEEL_API iSocketDispatch {
 public:
+    // Answers one request, as above; the outcome is merged into *status.
     virtual void dispatch(const void* request, std::uint32_t requestSize, void* response,
                           std::uint32_t responseSize, std::uint32_t* count, std::uint32_t code,
                           std::uint32_t reserved, std::int32_t* status) = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+// Merges `code` into `status` by the rule above.
 constexpr void keelMergeStatus(std::int32_t& status, std::int32_t code) noexcept {
     if (status == 0 || (status > 0 && code < 0)) {
         status = code;

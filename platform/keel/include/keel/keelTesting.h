@@ -107,24 +107,31 @@ KEEL_API void keelSetInstalledVersionRange(tSSVersion current, tSSVersion oldest
 
 // --- event logs ------------------------------------------------------------------------------
 
+// One entry of the package event log: a module entering a phase.
 struct tKeelPackageEvent {
-    std::int32_t phase;
-    std::string moduleFileName;
-    std::string buildTag;
-    std::string entryName;
-    tModulePhaseHandler handler;
+    std::int32_t phase;          // the phase entered
+    std::string moduleFileName;  // the module's file name
+    std::string buildTag;        // the module's build tag
+    std::string entryName;       // the module entry's name
+    tModulePhaseHandler handler; // the phase handler the module gave
 };
 
+// One entry of the event log, as _keelLogEvent recorded it.
 struct tKeelEvent {
-    std::string category;
-    std::string location;
-    std::int32_t number;
-    std::string text;
-    std::string message; // the formatted message
+    std::string category; // the event's category
+    std::string location; // where it happened, as text
+    std::int32_t number;  // its number, often a status code
+    std::string text;     // its text
+    std::string message;  // the formatted message
 };
 
+// Each log keeps its last kKeelEventLogCapacity entries, oldest first, and counts the older
+// ones it let go; clearing empties it and resets the count.
+inline constexpr std::size_t kKeelEventLogCapacity = 256;
 KEEL_API std::vector<tKeelPackageEvent> keelPackageEvents();
 KEEL_API std::vector<tKeelEvent> keelEvents();
+KEEL_API std::uint64_t keelDroppedPackageEvents();
+KEEL_API std::uint64_t keelDroppedEvents();
 KEEL_API void keelClearEventLogs();
 
 // Called (when set) from pkgModulePackageEventLog after the entry is recorded, so a test can

@@ -9,9 +9,13 @@
 // phase (15-12), build (11-0). Versions order by plain unsigned comparison.
 class KEEL_API tSSVersion {
 public:
+    // Version 0.
     constexpr tSSVersion() = default;
+    // The version of a version word, 0xMMmuPBBB (0x01B0C000 is 1.11.0f0).
     constexpr explicit tSSVersion(std::uint32_t value) : _value(value) {}
 
+    // The version word, and each of its fields: major (8 bits), minor (4), update (4), phase
+    // (4) and build (12).
     constexpr std::uint32_t getValue() const { return _value; }
     constexpr std::uint32_t getMajor() const { return _value >> 24; }
     constexpr std::uint32_t getMinor() const { return (_value >> 20) & 0xF; }
@@ -23,6 +27,7 @@ public:
     // buffer (phase 12 is "f": 0x01B0C000 is "1.11.0f0"). The longest text is 15 bytes.
     void toString(char (&buffer)[16]) const;
 
+    // Versions compare as their words do.
     friend constexpr bool operator==(tSSVersion a, tSSVersion b) { return a._value == b._value; }
     friend constexpr bool operator<(tSSVersion a, tSSVersion b) { return a._value < b._value; }
 

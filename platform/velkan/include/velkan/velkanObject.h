@@ -24,6 +24,8 @@ class iObjectReader;
 // A class identity: the address of a class's ___classID.
 using tClassIdentity = void**;
 
+// A class's factory, which makes a new instance or answers null with the status set, and its
+// deleter, which destroys an instance the factory made.
 using tFactory = tObject* (*)(std::int32_t& status);
 using tDeleter = void (*)(tObject* object, std::int32_t& status);
 
@@ -43,8 +45,11 @@ inline constexpr std::int32_t kVelkanStatusNameTooLong = -61010;
 // record alone holds 0 as its registry word; forName answers classes bound to the registry.
 class VELKAN_API tClass {
 public:
+    // An empty class.
     tClass() noexcept = default;
+    // The class of a record, with registry word 0.
     explicit tClass(const tClassImplementation* record) noexcept : _record(record) {}
+    // The class of a record bound to the registry by its word.
     tClass(const tClassImplementation* record, std::uintptr_t registryWord) noexcept
         : _record(record), _registryWord(registryWord) {}
 
@@ -61,10 +66,12 @@ public:
     // class (or a record without a deleter) sets kVelkanStatusEmptyClass.
     inline void deleteInstance(tObject* object, std::int32_t& status) const;
 
+    // The record, the registry word, and whether the class is empty (has no record).
     const tClassImplementation* getRecord() const noexcept { return _record; }
     std::uintptr_t getRegistryWord() const noexcept { return _registryWord; }
     bool isEmpty() const noexcept { return _record == nullptr; }
 
+    // The same record and registry word.
     friend bool operator==(const tClass& a, const tClass& b) noexcept {
         return a._record == b._record && a._registryWord == b._registryWord;
     }
@@ -78,12 +85,16 @@ private:
 // The name is copied. A record whose name is empty (no memory for the copy) is not entered.
 class VELKAN_API tClassImplementation {
 public:
+    // Registers the class `name` with its factory, deleter and identity; the destructor
+    // removes it.
     tClassImplementation(const char* name, tFactory factory, tDeleter deleter,
                          tClassIdentity classID) noexcept;
     ~tClassImplementation();
     tClassImplementation(const tClassImplementation&) = delete;
     tClassImplementation& operator=(const tClassImplementation&) = delete;
 
+    // What the record was made with: the name (its copy, and its length), the factory, the
+    // deleter and the class identity.
     const char* getName() const noexcept { return _name.c_str(); }
     std::size_t getNameLength() const noexcept { return _name.size(); }
     tFactory getFactory() const noexcept { return _factory; }
@@ -157,6 +168,7 @@ private:
     mutable tClass _class;
 };
 
+// An object that can be copied.
 class VELKAN_API iCloneable : public virtual tObject {
 public:
     static void* ___classID;
@@ -173,11 +185,14 @@ protected:
     static const void* ___CPPKRLCast(const iCloneable* object, tClassIdentity id);
 };
 
+// An object that writes its fields to an object stream and reads them back.
 class VELKAN_API iExternalizable : public virtual tObject {
 public:
     static void* ___classID;
     ~iExternalizable() override = default;
+    // Writes the object's fields (not its class name: the writer's writeObject does that).
     virtual void writeExternal(iObjectWriter& writer, std::int32_t& status) const = 0;
+    // Reads the fields writeExternal wrote into this object.
     virtual void readExternal(iObjectReader& reader, std::int32_t& status) = 0;
 
 protected:
@@ -185,6 +200,7 @@ protected:
     static const void* ___CPPKRLCast(const iExternalizable* object, tClassIdentity id);
 };
 
+// An object that can be copied and streamed: every description and value.
 class VELKAN_API iCloneableExternalizable : public virtual iCloneable,
                                             public virtual iExternalizable {
 public:

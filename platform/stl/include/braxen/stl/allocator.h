@@ -44,15 +44,22 @@ template <class T>
 inline constexpr bool kCopyCannotFail =
     std::is_nothrow_copy_constructible_v<T> && !tHasFailureRecord<T>;
 
+// The standard containers' allocator over KEEL's _memNewUsingCRT (flags 0). Its failure is a
+// std::bad_alloc, which the containers of this folder catch inside and turn into their
+// failure record; nothing throws past them.
 template <class T> class NSTL_VISIBLE tAllocator {
 public:
+    // The element type; every tAllocator is equal to every other, and moves with its
+    // container.
     using value_type = T;
     using is_always_equal = std::true_type;
     using propagate_on_container_move_assignment = std::true_type;
 
+    // Stateless: made from nothing, or from the allocator of another element type.
     tAllocator() noexcept = default;
     template <class U> tAllocator(const tAllocator<U>&) noexcept {}
 
+    // Room for `n` elements from KEEL, or std::bad_alloc.
     T* allocate(std::size_t n) {
         if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
             throw std::bad_alloc();
@@ -65,8 +72,10 @@ public:
         return static_cast<T*>(memory);
     }
 
+    // Gives the room back to KEEL.
     void deallocate(T* memory, std::size_t) noexcept { _memDelete(memory); }
 
+    // Always equal.
     friend bool operator==(const tAllocator&, const tAllocator&) noexcept { return true; }
 };
 
@@ -75,6 +84,7 @@ public:
 // that way, so the container may relocate them in bulk when it grows.
 template <class T> class NSTL_VISIBLE tCheckingAllocator : public tAllocator<T> {
 public:
+    // Stateless, as tAllocator.
     tCheckingAllocator() noexcept = default;
     template <class U> tCheckingAllocator(const tCheckingAllocator<U>&) noexcept {}
 
@@ -93,6 +103,7 @@ public:
     }
 };
 
+// The allocator of a container of T: tCheckingAllocator when T has a failure record.
 template <class T>
 using tAllocatorFor =
     std::conditional_t<tHasFailureRecord<T>, tCheckingAllocator<T>, tAllocator<T>>;

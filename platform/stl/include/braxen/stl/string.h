@@ -23,10 +23,13 @@
 
 namespace nSTL {
 
+// A string of C that never throws: a text that cannot be had is recorded in its failure
+// record (failed()), and the string keeps what it held.
 template <class C> class NSTL_VISIBLE basic_string {
     using tImpl = std::basic_string<C, std::char_traits<C>, tAllocator<C>>;
 
 public:
+    // The standard names of the character, size and iterator types.
     using value_type = C;
     using size_type = std::size_t;
     using iterator = typename tImpl::iterator;
@@ -61,8 +64,11 @@ public:
         return *this;
     }
 
+    // Whether an operation on this string, or on one it was moved from, could not get the
+    // memory it needed.
     bool failed() const noexcept { return _failed; }
 
+    // The number of characters.
     size_type size() const noexcept { return _text.size(); }
     size_type length() const noexcept { return _text.size(); }
     // The longest text this string can hold; longer requests halt (see above).
@@ -107,6 +113,8 @@ public:
         _failed = other._failed = _failed || other._failed;
     }
 
+    // The same characters; the failure records are not compared. A null text equals the
+    // empty string.
     friend bool operator==(const basic_string& a, const basic_string& b) noexcept {
         return a._text == b._text;
     }
@@ -154,6 +162,7 @@ private:
     bool _failed = false;
 };
 
+// Narrow text, and wide text of UTF-16 code units on every platform.
 using string = basic_string<char>;
 using wstring = basic_string<char16_t>;
 

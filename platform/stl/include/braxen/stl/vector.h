@@ -31,15 +31,23 @@
 namespace nSTL {
 
 // Elements that the vector copies and relocates as bytes: trivially copyable, and without a
-// failure record whose construct hook must see each copy.
+// failure record whose construct hook must see each copy. A BRAXEN_PORTABLE build keeps
+// every element type in the plain storage, std::vector, so that the tests run on it too.
+#if defined(BRAXEN_PORTABLE)
+template <class T> inline constexpr bool kCopiedAsBytes = false;
+#else
 template <class T>
 inline constexpr bool kCopiedAsBytes = std::is_trivially_copyable_v<T> && !tHasFailureRecord<T>;
+#endif
 
 namespace nDETAIL {
 
 // The storage of nSTL::vector for elements copied as bytes: the part of std::vector that
 // nSTL::vector uses, with every copy and relocation made by memcpy / memmove (libstdc++ does
-// so only with std::allocator, and goes element by element with ours). Like std::vector it
+// so only with std::allocator, and goes element by element with ours). It buys the copy of
+// 10^5 u64 values at 1.00 times std::vector's with std::allocator (docs/performance.md,
+// platformBench); std::vector with our allocator took 2.6 times as long in one run on a
+// loaded machine. A BRAXEN_PORTABLE build leaves it out (kCopiedAsBytes). Like std::vector it
 // lets the allocator's std::bad_alloc out, to nSTL::vector, which catches it; a request
 // above max_size() throws the same. Every operation that throws has changed nothing.
 template <class T> class NSTL_VISIBLE tByteVector {
@@ -219,11 +227,14 @@ private:
 
 } // namespace nDETAIL
 
+// A vector of T that never throws: an element or room that cannot be had is recorded in its
+// failure record (failed()), and the vector keeps what it held.
 template <class T> class NSTL_VISIBLE vector {
     using tImpl = std::conditional_t<kCopiedAsBytes<T>, nDETAIL::tByteVector<T>,
                                      std::vector<T, tAllocatorFor<T>>>;
 
 public:
+    // The standard names of the element, size and iterator types.
     using value_type = T;
     using size_type = std::size_t;
     using iterator = typename tImpl::iterator;
@@ -252,8 +263,12 @@ public:
         return *this;
     }
 
+    // Whether an operation on this vector, or on one it was moved from, could not get the
+    // memory it needed.
     bool failed() const noexcept { return _failed; }
 
+    // The number of elements, the most it could hold, whether it holds none, and how many fit
+    // in its storage now.
     size_type size() const noexcept { return _items.size(); }
     size_type max_size() const noexcept { return _items.max_size(); }
     bool empty() const noexcept { return _items.empty(); }
@@ -357,6 +372,7 @@ public:
         _failed = other._failed = _failed || other._failed;
     }
 
+    // The same elements in the same order; the failure records are not compared.
     friend bool operator==(const vector& a, const vector& b) noexcept {
         return a._items == b._items;
     }

@@ -79,11 +79,11 @@ public:
 private:
     friend class tCatalog;
     friend struct nDETAIL::tLanguageAccess;
-    static constexpr std::size_t kMaxTables = 6;
 
     const nDETAIL::tCatalogData* _catalog = nullptr;
-    std::uint16_t _tables[kMaxTables] = {};
-    std::uint8_t _count = 0;
+    // The first table of the chain, which goes on through each table's next; UINT16_MAX for
+    // none.
+    std::uint16_t _first = UINT16_MAX;
 };
 
 class BRAXEN_FORMAT_API tCatalog {
@@ -98,14 +98,16 @@ public:
 
     // Replaces the contents with the catalogue in the JSON file at `path` (UTF-8). Answers 0,
     // or one of the kFormatStatusCatalog... codes or kFormatStatusOutOfMemory with `error`
-    // set to one line, "<path>:<line>:<column>: <what is wrong>", and the catalogue as it was.
+    // set to one short line, "<path>:<line>:<column>: <what is wrong>", and the catalogue as it
+    // was. Without memory for that line, a shorter one (docs/formatting.md), never none.
     std::int32_t loadFile(const char* path, std::string& error) noexcept;
     // The same from text in memory; `fileName` is the name the error line shows.
     std::int32_t loadText(std::string_view json, std::string_view fileName,
                           std::string& error) noexcept;
 
     // The words of `tag` ("de-AT", "de_AT" and "de-at" alike) and its fallbacks: the tag, each
-    // shorter tag made by dropping its last "-" part, then "en". An empty tag gives "en".
+    // shorter tag made by dropping its last "-" part, then "en", however many parts the tag has.
+    // An empty tag gives "en".
     tLanguage language(std::string_view tag) const noexcept;
 
     // The number of languages loaded, and the tag of each, as the catalogue writes it.

@@ -48,10 +48,15 @@ inline tShortText integerText(std::uint32_t value) noexcept {
 // becomes U+FFFD.
 BRAXEN_FORMAT_API std::int32_t appendUtf8(std::string& out, std::u16string_view units) noexcept;
 
-// Appends narrow text meant to be UTF-8 (a component or file name, a key of a catalogue):
-// every valid sequence as it is, every byte that begins none as U+FFFD. With
-// `escapeControls`, control characters are escaped as in quoted text, so the text stays on one
-// line.
+// Narrow text that a reader shows (a status's component and file, a class name, a key of a
+// catalogue) is read as UTF-8: each valid sequence is its character, each byte of an invalid
+// one U+FFFD. Such names come from C++ sources and build tools, which write UTF-8; the bytes
+// alone cannot say which 8-bit code page anything else would have meant. Narrow text that a
+// description stores was widened by sign extension when it was set (0xE9 is U+FFE9 there): it
+// is wide text by then and shown as it is.
+
+// Appends narrow text as UTF-8 by that rule. With `escapeControls`, control characters are
+// escaped as in quoted text, so the text stays on one line.
 BRAXEN_FORMAT_API std::int32_t appendUtf8Bytes(std::string& out, std::string_view bytes,
                                                bool escapeControls = false) noexcept;
 
@@ -68,8 +73,8 @@ enum class tQuoting : std::uint8_t {
 // Appends UTF-16 text inside double quotes, escaped as `quoting` says.
 BRAXEN_FORMAT_API std::int32_t appendQuoted(std::string& out, std::u16string_view units,
                                             tQuoting quoting = tQuoting::kMessage) noexcept;
-// Appends narrow text inside double quotes, each byte taken as the code point of the same
-// number (as the library widens narrow text), escaped as `quoting` says.
+// Appends narrow text inside double quotes, read as UTF-8 as appendUtf8Bytes reads it and
+// escaped as `quoting` says (with kJson, an invalid byte is U+FFFD too, so the string loses it).
 BRAXEN_FORMAT_API std::int32_t appendQuotedBytes(std::string& out, std::string_view bytes,
                                                  tQuoting quoting = tQuoting::kMessage) noexcept;
 

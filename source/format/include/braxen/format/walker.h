@@ -140,7 +140,15 @@ public:
     std::size_t size(tVectorId vector) const noexcept;
 
 private:
+    // A vector as a visit reads it: its first entry, its size and the size of an entry.
+    struct tVectorBytes {
+        const unsigned char* data;
+        std::size_t size;
+        std::size_t entrySize;
+    };
+
     tDescriptionVectors _vectors;
+    tVectorBytes _bytes[7] = {}; // by tVectorId; kNone has none
     std::size_t _positions[7] = {};
     std::size_t _next = 0;          // the next control element
     std::uint8_t _nextLeftover = 1; // the next vector to look at for leftovers

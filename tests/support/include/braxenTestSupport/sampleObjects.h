@@ -15,7 +15,7 @@
 
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
-#include "streamClasses.h"
+#include "braxenTestSupport/streamClasses.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXENFUZZ {

@@ -1,0 +1,71 @@
+#include <cstring>
+
+#include "braxen/tConflictingAttributesStatusDescription.h"
+#include "braxen/tDeviceGUIDStatusDescription.h"
+#include "braxen/tGenericStatusDescription.h"
+#include "braxen/tGenericStatusDescriptionWithF64.h"
+#include "objects.h"
+
+namespace nBRAXENC {
+
+using namespace nBRAXEN100;
+
+namespace {
+
+template <class T> const T* as(const nDRAVIK100::iStatus2Description* description) noexcept {
+    return static_cast<const T*>(description->___CPPKRLDynamicCast(&T::___classID));
+}
+
+} // namespace
+
+void destroyByClass(nVELKAN100::tObject* object) noexcept {
+    std::int32_t status = 0;
+    object->getClass(status).deleteInstance(object, status);
+}
+
+std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description) noexcept {
+    if (description == nullptr) {
+        return BRAXEN_DESCRIPTION_NONE;
+    }
+    if (as<tGenericStatusDescriptionWithF64>(description) != nullptr) {
+        return BRAXEN_DESCRIPTION_GENERIC_F64;
+    }
+    if (as<tGenericStatusDescription>(description) != nullptr) {
+        return BRAXEN_DESCRIPTION_GENERIC;
+    }
+    if (as<tConflictingAttributesStatusDescription>(description) != nullptr) {
+        return BRAXEN_DESCRIPTION_CONFLICTING;
+    }
+    if (as<tDeviceGUIDStatusDescription>(description) != nullptr) {
+        return BRAXEN_DESCRIPTION_DEVICE_GUID;
+    }
+    return BRAXEN_DESCRIPTION_OTHER;
+}
+
+bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexcept {
+    if (description == nullptr) {
+        return true;
+    }
+    if (const auto* generic = as<tGenericStatusDescription>(description)) {
+        return generic->isValid() != 0;
+    }
+    if (const auto* conflicting = as<tConflictingAttributesStatusDescription>(description)) {
+        return conflicting->isValid() != 0;
+    }
+    return true;
+}
+
+std::int32_t terminatedCopy(const char* data, std::size_t size, nSTL::string& out) noexcept {
+    if (data == nullptr && size != 0) {
+        return BRAXEN_E_NULL;
+    }
+    if (size != 0 && std::memchr(data, 0, size) != nullptr) {
+        return BRAXEN_E_BAD_ARGUMENT;
+    }
+    if (!out.assign(size != 0 ? data : "", size)) {
+        return BRAXEN_E_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+} // namespace nBRAXENC

@@ -1,0 +1,123 @@
+// The objects behind the C interface's handles, and what the entry points share: making and
+// destroying objects in KEEL's memory, the kinds of descriptions, copies of text.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "braxen/c/braxen.h"
+#include "braxen/format/catalog.h"
+#include "braxen/format/statusReader.h"
+#include "braxen/stl/string.h"
+#include "braxen/stl/vector.h"
+#include "dravik/dravikStatus.h"
+#include "handles.h"
+#include "keel/keelMemory.h"
+#include "velkan/velkanStream.h"
+
+namespace nBRAXENC {
+
+// A status: one of the caller's own, or the reader's view of the status it read last. The
+// walk, the pairs and the text they hand out are made when first asked for and kept until the
+// status changes.
+struct tStatusObject {
+    static constexpr tKind kKind = tKind::kStatus;
+
+    nDRAVIK100::tStatus2 own;
+    // &own, the reader's status, or null while the reader holds none.
+    const nDRAVIK100::tStatus2* status = nullptr;
+    bool borrowed = false;
+    std::uint64_t offset = 0;
+
+    bool walked = false;
+    bool paired = false;
+    nSTL::vector<braxen_element> elements;
+    nSTL::vector<braxen_pair> pairs;
+    nSTL::vector<braxen_guid> guids;
+    nSTL::vector<braxen_text> texts;
+    std::string textBytes;
+
+    // Forgets what was made of the status.
+    void reset() noexcept;
+};
+
+struct tReaderObject {
+    static constexpr tKind kKind = tKind::kReader;
+
+    nBRAXENFORMAT100::tStatusReader reader;
+    tStatusObject view;
+    void* viewHandle = nullptr;
+};
+
+// A catalogue lives while its handle or a language of it does.
+struct tCatalogObject {
+    static constexpr tKind kKind = tKind::kCatalog;
+
+    nBRAXENFORMAT100::tCatalog catalog;
+    std::string error;
+    std::atomic<std::uint32_t> references{1};
+};
+
+struct tLanguageObject {
+    static constexpr tKind kKind = tKind::kLanguage;
+
+    tCatalogObject* catalog = nullptr;
+    nBRAXENFORMAT100::tLanguage language;
+    std::string text;
+};
+
+struct tDescriptionObject {
+    static constexpr tKind kKind = tKind::kDescription;
+
+    std::int32_t kind = 0;
+    nDRAVIK100::iStatus2Description* description = nullptr;
+};
+
+struct tWriterObject {
+    static constexpr tKind kKind = tKind::kWriter;
+
+    nVELKAN100::tMemoryObjectWriter writer;
+    std::int32_t failure = 0;
+};
+
+// A new T in KEEL's memory, or null.
+template <class T> T* makeObject() noexcept {
+    void* memory = _memNewUsingCRT(sizeof(T), 0, nullptr);
+    return memory != nullptr ? new (memory) T() : nullptr;
+}
+
+template <class T> void destroyObject(T* object) noexcept {
+    if (object != nullptr) {
+        object->~T();
+        _memDelete(object);
+    }
+}
+
+// Publishes a new object under a new handle; on failure the object is destroyed.
+template <class T, class Handle> std::int32_t publish(T* object, Handle** out) noexcept {
+    void* handle = nullptr;
+    const std::int32_t status = publishHandle(T::kKind, object, handle);
+    if (status != 0) {
+        destroyObject(object);
+        return status;
+    }
+    *out = static_cast<Handle*>(handle);
+    return 0;
+}
+
+// Destroys an object through its class.
+void destroyByClass(nVELKAN100::tObject* object) noexcept;
+
+// The kind of a description (BRAXEN_DESCRIPTION_), and whether its internal status is sound.
+std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description) noexcept;
+bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexcept;
+
+// A NUL-terminated copy of text given by pointer and size (a text with a NUL in it is refused:
+// BRAXEN_E_BAD_ARGUMENT).
+std::int32_t terminatedCopy(const char* data, std::size_t size, nSTL::string& out) noexcept;
+
+} // namespace nBRAXENC

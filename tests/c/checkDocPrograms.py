@@ -1,0 +1,84 @@
+"""The complete programs of docs/c-interface.md and docs/python.md, as a reader uses them:
+installs the build into a fresh prefix, builds the C page's program with the page's CMake
+project against it, runs both programs over the example's stream and checks that each prints
+the example's messages in English and German, and that each page shows that output.
+
+checkDocPrograms.py --build BUILD --source SOURCE --stream STREAM --work WORK [--generator G]
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+
+def blocks(page: Path, language: str) -> list:
+    return re.findall(r"^```" + language + r"\n(.*?)^```$", page.read_text(encoding="utf-8"),
+                      re.S | re.M)
+
+
+def run(command, **options) -> subprocess.CompletedProcess:
+    done = subprocess.run(command, capture_output=True, **options)
+    if done.returncode != 0:
+        sys.stderr.write(done.stdout.decode(errors="replace") + done.stderr.decode(errors="replace"))
+        raise SystemExit(f"checkDocPrograms: failed: {' '.join(map(str, command))}")
+    return done
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--stream", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--generator", default="Ninja")
+    options = parser.parse_args()
+    options.stream = str(Path(options.stream).resolve())
+    source = Path(options.source)
+    example = source / "examples" / "roundtrip"
+    expected = ((example / "expected" / "messages.en.txt").read_text(encoding="utf-8") +
+                (example / "expected" / "messages.de.txt").read_text(encoding="utf-8"))
+    work = Path(options.work).resolve()
+    shutil.rmtree(work, ignore_errors=True)
+    prefix = work / "prefix"
+    run(["cmake", "--install", options.build, "--prefix", str(prefix)])
+    failures = []
+
+    page = source / "docs" / "c-interface.md"
+    project = work / "c"
+    project.mkdir(parents=True)
+    (project / "CMakeLists.txt").write_text(blocks(page, "cmake")[0], encoding="utf-8")
+    (project / "printStatuses.c").write_text(blocks(page, "c")[0], encoding="utf-8")
+    run(["cmake", "-S", str(project), "-B", str(project / "build"), "-G", options.generator,
+         f"-DCMAKE_PREFIX_PATH={prefix}", "-DCMAKE_C_FLAGS=-Wall -Wextra -Wpedantic -Werror",
+         "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"])
+    run(["cmake", "--build", str(project / "build")])
+    printed = run([str(project / "build" / "printStatuses"), options.stream,
+                   str(example / "catalog.json")]).stdout.decode("utf-8")
+    if printed != expected:
+        failures.append(f"{page.name}: the program prints something else:\n{printed}")
+
+    page = source / "docs" / "python.md"
+    program = work / "printStatuses.py"
+    program.write_text(blocks(page, "python")[0], encoding="utf-8")
+    environment = dict(os.environ, PYTHONPATH=str(prefix / "lib" / "python3" / "site-packages"),
+                       PYTHONDONTWRITEBYTECODE="1")
+    environment.pop("BRAXEN_LIBRARY", None)
+    printed = run([sys.executable, str(program), options.stream, str(example / "catalog.json")],
+                  env=environment).stdout.decode("utf-8")
+    if printed != expected:
+        failures.append(f"{page.name}: the program prints something else:\n{printed}")
+
+    for name in ("c-interface.md", "python.md"):
+        shown = blocks(source / "docs" / name, "text")
+        if not shown or shown[-1] != expected:
+            failures.append(f"{name}: the output shown is not what the program prints")
+    for failure in failures:
+        print(f"checkDocPrograms: {failure}", file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
