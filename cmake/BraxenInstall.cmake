@@ -26,7 +26,7 @@ include(CMakePackageConfigHelpers)
 
 set(BRAXEN_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/braxen)
 
-install(TARGETS keel velkan dravik braxen_stl braxenu
+install(TARGETS keel velkan dravik braxen_stl braxenu braxen_format
   EXPORT braxenTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
@@ -35,7 +35,7 @@ install(TARGETS keel velkan dravik braxen_stl braxenu
 # Each library's include/ folder holds its public headers only (private ones live beside the
 # sources), so the folders are installed whole, the stand-ins' test controls (*Testing.h) apart
 # in the testing folder.
-foreach(_library keel velkan dravik braxen_stl braxenu)
+foreach(_library keel velkan dravik braxen_stl braxenu braxen_format)
   get_target_property(_libraryDir ${_library} SOURCE_DIR)
   install(DIRECTORY ${_libraryDir}/include/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development
@@ -95,5 +95,10 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/braxen.pc.in ${PROJECT_BINARY_DIR}/package/braxen.pc
   @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/braxen.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT development)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/braxen-format.pc.in
+  ${PROJECT_BINARY_DIR}/package/braxen-format.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/braxen-format.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)

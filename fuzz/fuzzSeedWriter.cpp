@@ -169,6 +169,20 @@ void writeInspectorSeeds() {
     write("statuses-json", 2 | 4, gStatuses);
 }
 
+// The sequence reader's input: a byte that chooses the form (bit 0 objects) and a cap (bit 1),
+// four bytes that seed the chunk sizes, then the stream.
+void writeStatusReaderSeeds() {
+    const auto write = [](const char* name, std::uint8_t choice, const std::string& stream) {
+        const std::string input =
+            std::string(1, static_cast<char>(choice)) + "\x2a\x17\x05\x63" + stream;
+        writeSeed("statusReaderFuzzer", name, input.data(), input.size());
+    };
+    write("statuses", 0, gStatuses);
+    write("statuses-capped", 2, gStatuses);
+    write("statuses-cut", 0, gStatuses.substr(0, gStatuses.size() - 3));
+    write("objects", 1, gObjects);
+}
+
 void writeTextSeeds() {
     constexpr std::string_view texts[] = {
         "a  b\tc",
@@ -231,6 +245,7 @@ int main(int argc, char** argv) {
     writeStatusSeeds();
     writeTextSeeds();
     writeInspectorSeeds();
+    writeStatusReaderSeeds();
     writeDictionary();
 
     std::printf("%d seeds written to %s\n", gWritten, gCorpus.c_str());

@@ -50,7 +50,18 @@ struct tChunks {
 std::vector<tSeen> readAll(tStatusReader& reader, const tChunks* chunks) {
     std::vector<tSeen> seen;
     for (;;) {
+        // From memory the reader frames in place, so what next() adds is the item's read alone,
+        // held to the documented bound for the item's bytes.
+        const std::size_t liveBytes = keelLiveBytes();
+        keelResetPeakBytes();
         const tReadResult result = reader.next();
+        if (chunks == nullptr &&
+            (result == tReadResult::kItem || result == tReadResult::kUnreadable)) {
+            const std::size_t peak = keelPeakBytes() - liveBytes;
+            const std::size_t limit = nVELKAN100::readPeakBound(reader.size());
+            gPeakFigures.note(peak, reader.size(), limit);
+            check(peak <= limit, "KEEL peak beyond the item's budget");
+        }
         // A source that has nothing for now is asked again while it still holds bytes.
         if ((result == tReadResult::kEnd || result == tReadResult::kIncomplete) &&
             chunks != nullptr && chunks->position < chunks->size) {

@@ -16,6 +16,7 @@
 #include "braxen/format/catalog.h"
 #include "braxen/format/errorCode.h"
 #include "braxen/format/formatter.h"
+#include "braxen/format/statusReader.h"
 #include "braxen/format/walker.h"
 #include "braxen/raise.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -242,6 +243,30 @@ std::error_code checkBraxenVersion(tSSVersion newest, tSSVersion oldest) {
 }
 // [guide:end]
 
+// [guide:read-log]
+// Prints the message of every status of a log (statuses written one after the other), read one
+// at a time, so a log of any length costs what its largest status costs. Answers the count, or
+// -1 when the log does not end after a whole status.
+int printLog(const std::uint8_t* bytes, std::size_t size,
+             const nBRAXENFORMAT100::tCatalog& catalog) {
+    nBRAXENFORMAT100::tStatusReader reader;
+    if (reader.openMemory(bytes, size) != 0) {
+        return -1;
+    }
+    int count = 0;
+    std::string text; // reused: the messages after the first few allocate nothing
+    nBRAXENFORMAT100::tReadResult result;
+    while ((result = reader.next()) == nBRAXENFORMAT100::tReadResult::kItem) {
+        text.clear();
+        nBRAXENFORMAT100::formatStatus(reader.status(), catalog.language("en"), text);
+        std::printf("at byte %llu: %s", static_cast<unsigned long long>(reader.offset()),
+                    text.c_str());
+        ++count;
+    }
+    return result == nBRAXENFORMAT100::tReadResult::kEnd ? count : -1;
+}
+// [guide:end]
+
 // [guide:main]
 // A status's whole way: built and raised by the driver, streamed, read back by another
 // component and turned into text there.
@@ -275,6 +300,13 @@ int main() {
     const bool cutRead = readStatus(writer.data(), writer.size() - 1, cut);
     std::printf("cut short: %s, code %d\n", cutRead ? "read" : "refused",
                 static_cast<int>(cut.getCode()));
+
+    // A log: statuses written one after the other, read back one at a time.
+    nVELKAN100::tMemoryObjectWriter log;
+    if (!writeStatus(status, log) || !writeStatus(received, log)) {
+        return 1;
+    }
+    std::printf("log of %d statuses\n", printLog(log.data(), log.size(), catalog));
 
     tGenericStatusDescriptionWithF64 volts;
     describeRangeInVolts(volts);

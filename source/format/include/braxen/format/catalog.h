@@ -44,6 +44,7 @@ enum class tText : std::uint8_t {
     kUnknownDescription, // "unknownDescription": "(a description this formatter does not know)"
     kInvalidDescription, // "invalidDescription": "(the description is not valid)"
 };
+// How many texts there are (the enumerators of tText).
 inline constexpr std::size_t kTextCount = 16;
 
 // The name of a text in a catalogue's "texts" member ("error", ...), and its built-in English
@@ -86,6 +87,8 @@ private:
     std::uint16_t _first = UINT16_MAX;
 };
 
+// The words and templates of every language a catalogue file holds, loaded once and then read
+// by any number of threads at once.
 class BRAXEN_FORMAT_API tCatalog {
 public:
     // An empty catalogue: every language falls back to the built-in words and the numbers.

@@ -75,10 +75,14 @@ namespace nDETAIL {
 struct tStatusReaderState;
 }
 
+// Reads the statuses (or objects) of one source one at a time, holding one item and a bounded
+// buffer. A reader is used by one thread at a time.
 class BRAXEN_FORMAT_API tStatusReader {
 public:
+    // A reader with no source; open one before next().
     tStatusReader() noexcept = default;
     ~tStatusReader();
+    // A moved-from reader has no source.
     tStatusReader(tStatusReader&& other) noexcept;
     tStatusReader& operator=(tStatusReader&& other) noexcept;
     tStatusReader(const tStatusReader&) = delete;

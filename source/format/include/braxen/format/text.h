@@ -20,9 +20,12 @@ namespace nBRAXENFORMAT100 {
 
 // A text of at most 47 bytes held in place.
 struct tShortText {
+    // The bytes, of which the first `size` are the text.
     char data[48];
+    // How many bytes of `data` the text takes.
     std::uint8_t size = 0;
 
+    // The text as a view of `data`.
     std::string_view view() const noexcept { return {data, size}; }
 };
 

@@ -31,7 +31,9 @@ enum class tVectorId : std::uint8_t { kNone, kI32, kU32, kU64, kF64, kGUID, kWid
 
 // What the walk reads: the control elements and the value vectors, as views.
 struct tDescriptionVectors {
+    // The control elements, in order.
     std::span<const nBRAXEN100::_tUsageAndDataType> elements;
+    // The values of each data type, in the order the elements take them.
     std::span<const std::int32_t> i32;
     std::span<const std::uint32_t> u32;
     std::span<const std::uint64_t> u64;
@@ -54,6 +56,7 @@ BRAXEN_FORMAT_API tVectorId vectorOfDataType(std::int32_t dataType) noexcept;
 // -1, 0 to 4, 6 to 9.
 BRAXEN_FORMAT_API bool isKnownDataType(std::int32_t dataType) noexcept;
 
+// What a visit of the walk is.
 enum class tVisitKind : std::uint8_t {
     kElement,         // a control element with all the entries it asks for
     kShortElement,    // a control element with fewer entries than it asks for: those left
@@ -63,8 +66,10 @@ enum class tVisitKind : std::uint8_t {
 
 // One step of the walk.
 struct tVisit {
+    // The index of a visit that belongs to no control element.
     static constexpr std::size_t kNoElement = static_cast<std::size_t>(-1);
 
+    // What this visit is.
     tVisitKind kind = tVisitKind::kElement;
     // The control element's index, and the element; kNoElement and zeros for kLeftover.
     std::size_t index = kNoElement;
@@ -124,6 +129,8 @@ private:
 // until it answers false.
 class BRAXEN_FORMAT_API tWalker {
 public:
+    // A walk over the description, or over views of its vectors; neither is copied, so it
+    // must outlive the walk.
     explicit tWalker(const nBRAXEN100::tGenericStatusDescription& description) noexcept;
     explicit tWalker(const tDescriptionVectors& vectors) noexcept;
 

@@ -1,1 +1,0 @@
-// Placeholder translation unit for a target whose files are not written yet.
