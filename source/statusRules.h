@@ -10,6 +10,7 @@
 
 #include "braxen/statusCodes.h"
 #include "dravik/dravikStatus.h"
+#include "keel/keelStatus.h"
 
 namespace nBRAXEN100 {
 
@@ -23,15 +24,13 @@ const char* statusCodeName(std::int32_t code) noexcept;
 // Merges a new code into a plain status: the first error wins, an error replaces a warning,
 // a warning replaces only success.
 constexpr void mergeStatus(std::int32_t& status, std::int32_t code) noexcept {
-    if (status == 0 || (status > 0 && code < 0)) {
-        status = code;
-    }
+    keelMergeStatus(status, code);
 }
 
 // Whether raising `code` into a status holding `current` changes it (the merge rule above;
 // a code of 0 never does).
 constexpr bool raiseTakesEffect(std::int32_t current, std::int32_t code) noexcept {
-    return code != 0 && (current == 0 || (current > 0 && code < 0));
+    return keelMergeTakesEffect(current, code);
 }
 
 // Raises `code` into a tStatus2 with "braxenu", the raising point's file and line and no

@@ -65,9 +65,7 @@ private:
 inline std::int32_t raise(nDRAVIK100::tStatus2& status, std::int32_t code, const char* component,
                           const nDRAVIK100::iStatus2Description* description,
                           tRaisePoint where = tRaisePoint()) noexcept {
-    std::int32_t merged = status.getCode();
-    keelMergeStatus(merged, code);
-    if (merged == status.getCode()) {
+    if (!keelMergeTakesEffect(status.getCode(), code)) {
         return 0;
     }
     return status._allocateImplementationObject(code, component, where.file(), where.line(),

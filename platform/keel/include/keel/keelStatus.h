@@ -4,9 +4,15 @@
 
 #include <cstdint>
 
+// Whether merging `code` into a status holding `current` changes it: the rule above, written
+// once for every layer (a code of 0 never changes a status).
+constexpr bool keelMergeTakesEffect(std::int32_t current, std::int32_t code) noexcept {
+    return code != 0 && (current == 0 || (current > 0 && code < 0));
+}
+
 // Merges `code` into `status` by the rule above.
 constexpr void keelMergeStatus(std::int32_t& status, std::int32_t code) noexcept {
-    if (status == 0 || (status > 0 && code < 0)) {
+    if (keelMergeTakesEffect(status, code)) {
         status = code;
     }
 }
