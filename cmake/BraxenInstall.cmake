@@ -102,3 +102,21 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/braxen-format.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/package/braxen-format.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
+
+# The C interface in an export set of its own, braxenCTargets.cmake, which the package includes
+# when it is there (find_package(braxen COMPONENTS c)), and the Python package over it, which
+# finds the library two folders up from itself: <prefix>/lib/python3/site-packages/braxen.
+install(TARGETS braxenc
+  EXPORT braxenCTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT c
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT c NAMELINK_COMPONENT c
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT c)
+install(FILES ${PROJECT_SOURCE_DIR}/source/c/include/braxen/c/braxen.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/braxen/c COMPONENT c)
+install(EXPORT braxenCTargets
+  NAMESPACE braxen::
+  DESTINATION ${BRAXEN_INSTALL_CMAKEDIR}
+  COMPONENT c)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/braxen
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/site-packages COMPONENT c
+  PATTERN "__pycache__" EXCLUDE)

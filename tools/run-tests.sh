@@ -2,9 +2,9 @@
 # Checks that the C++ files are formatted, then builds and runs every test: the Linux build,
 # the same with the plain twin of every fast path (portable), and the sanitizer build, two
 # builds in other folders that must give identical binaries, valgrind memcheck over the Linux
-# tests, the thread check under ThreadSanitizer, the
-# installed-package consumer, the guide's program, a bounded run of every fuzz target (side by
-# side), then the Windows x64 cross-build under wine.
+# tests, the thread check under ThreadSanitizer, the installed-package consumer, the guide's
+# program, the API reference (no header without its comments), a bounded run of every fuzz
+# target (side by side), then the Windows x64 cross-build under wine.
 # BRAXEN_FUZZ_SECONDS sets the fuzzing time per target (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +22,7 @@ tools/run-valgrind.sh build/default
 tools/run-tsan.sh
 tools/run-consumer-test.sh
 tools/check-guide.sh
+tools/run-doxygen.sh
 tools/run-fuzz.sh "${BRAXEN_FUZZ_SECONDS:-60}"
 
 cmake --preset windows

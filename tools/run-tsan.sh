@@ -11,7 +11,7 @@ build=${1:-build/tsan}
 
 tools/install-deps.sh linux
 cmake --preset tsan -B "$build" >/dev/null
-tests=(concurrencyTest velkan_velkanObjectTest unloadLoopTest)
+tests=(concurrencyTest velkan_velkanObjectTest unloadLoopTest cThreadTest)
 cmake --build "$build" -j "$(nproc)" --target "${tests[@]}"
 for test in "${tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" "$build/bin/$test" --gtest_brief=1

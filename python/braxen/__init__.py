@@ -14,7 +14,7 @@ from dataclasses import dataclass, field
 from typing import BinaryIO, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
 
 from . import _native
-from ._native import lib
+from ._native import fast, lib
 
 __all__ = [
     "BraxenError", "StreamError", "CatalogError", "Status", "Element", "Pair",
@@ -104,35 +104,35 @@ class GenericDescription:
 
     def __init__(self, f64: bool = False) -> None:
         self.f64 = f64
-        # The C layer's calls that build it: (function, arguments after the handle, values).
+        # The C layer's calls that build it: (function, its arguments after the handle, which
+        # hold the converted values).
         self.steps: List[Tuple] = []
         self.elements: List[Element] = []
 
     def set(self, usage: int, value_type: int = TYPE_NONE,
             values: Sequence[Value] = ()) -> "GenericDescription":
         array = _values_array(value_type, values)
-        self.steps.append((lib.braxen_description_set, (usage, value_type, array, len(values)),
-                           array))
+        self.steps.append((fast.braxen_description_set,
+                           (usage, value_type, array, ctypes.c_size_t(len(values)))))
         return self
 
     def set_attribute_ids(self, usage: int, ids: Sequence[int]) -> "GenericDescription":
-        array = _values_array(TYPE_I32, ids)
-        self.steps.append((lib.braxen_description_set_attribute_ids, (usage, array, len(ids)),
-                           array))
+        self.steps.append((fast.braxen_description_set_attribute_ids,
+                           (usage, _values_array(TYPE_I32, ids), ctypes.c_size_t(len(ids)))))
         return self
 
     def set_enum_values(self, usage: int, attribute: int,
                         values: Sequence[int]) -> "GenericDescription":
-        array = _values_array(TYPE_I32, values)
-        self.steps.append((lib.braxen_description_set_enum_values,
-                           (usage, attribute, array, len(values)), array))
+        self.steps.append((fast.braxen_description_set_enum_values,
+                           (usage, attribute, _values_array(TYPE_I32, values),
+                            ctypes.c_size_t(len(values)))))
         return self
 
     def set_attribute_value(self, attribute: int, value_type: int,
                             values: Sequence[Value]) -> "GenericDescription":
-        array = _values_array(value_type, values)
-        self.steps.append((lib.braxen_description_set_attribute_value,
-                           (attribute, value_type, array, len(values)), array))
+        self.steps.append((fast.braxen_description_set_attribute_value,
+                           (attribute, value_type, _values_array(value_type, values),
+                            ctypes.c_size_t(len(values)))))
         return self
 
     def __repr__(self) -> str:
@@ -188,12 +188,12 @@ def _values_array(value_type: int, values: Sequence[Value]):
 def _make_description(description: Description) -> ctypes.c_void_p:
     handle = _handle()
     if isinstance(description, GenericDescription):
-        _check(lib.braxen_description_new(2 if description.f64 else 1, ctypes.byref(handle)),
+        _check(fast.braxen_description_new(2 if description.f64 else 1, ctypes.byref(handle)),
                "a new description")
-        for function, arguments, _ in description.steps:
+        for function, arguments in description.steps:
             code = function(handle, *arguments)
             if code < 0:
-                lib.braxen_description_free(handle)
+                fast.braxen_description_free(handle)
                 _check(code, "a setter of the description")
         return handle
     if isinstance(description, ConflictingDescription):
@@ -283,8 +283,8 @@ class Status:
 
     def __del__(self) -> None:
         handle = getattr(self, "_handle", None)
-        if handle is not None and lib is not None:
-            lib.braxen_status_free(handle)
+        if handle is not None and fast is not None:
+            fast.braxen_status_free(handle)
 
     @property
     def is_error(self) -> bool:
@@ -347,16 +347,18 @@ class Status:
             if self._has_location:
                 component = self.component.encode("utf-8")
                 file = self.file.encode("utf-8")
-                code = lib.braxen_status_new(self.code, component, len(component), file,
-                                             len(file), self.line, description,
-                                             ctypes.byref(handle))
+                code = fast.braxen_status_new(self.code, component,
+                                              ctypes.c_size_t(len(component)), file,
+                                              ctypes.c_size_t(len(file)),
+                                              ctypes.c_uint32(self.line), description,
+                                              ctypes.byref(handle))
             else:
                 code = lib.braxen_status_new(self.code, None, 0, None, 0, 0, None,
                                              ctypes.byref(handle))
             _check(code, "a new status")
         finally:
             if description is not None:
-                lib.braxen_description_free(description)
+                fast.braxen_description_free(description)
         self._handle = handle
         return handle
 
@@ -562,7 +564,7 @@ def write(statuses: Iterable[Status], file: Union[None, str, os.PathLike, Binary
     _check(lib.braxen_writer_new(ctypes.byref(writer)), "a writer")
     try:
         for status in statuses:
-            _check(lib.braxen_writer_write(writer, status._c_status()), "writing a status")
+            _check(fast.braxen_writer_write(writer, status._c_status()), "writing a status")
         if isinstance(file, (str, os.PathLike)):
             path = os.fsencode(file)
             _check(lib.braxen_writer_save(writer, path, len(path)), "writing the file")

@@ -155,6 +155,14 @@ for _name, _arguments in _SIGNATURES.items():
     _function.restype = _I32
 
 
+# The same functions without argument conversion, for the calls that writing makes for every
+# value: the callers pass ctypes objects of the exact types (c_size_t for sizes, c_void_p
+# handles, arrays), and plain ints only for int32_t parameters.
+fast = ctypes.CDLL(lib._name)
+for _name in _SIGNATURES:
+    getattr(fast, _name).restype = _I32
+
+
 def text_of(text: Text) -> str:
     if not text.size:
         return ""

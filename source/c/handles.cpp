@@ -26,6 +26,14 @@ struct tTable {
     std::atomic_flag lock = ATOMIC_FLAG_INIT;
     std::uint32_t used = 0;      // slots handed out so far, freed ones included
     std::uint32_t firstFree = 0; // index + 1 of the first freed slot; 0: none
+
+    // As the library unloads: its chunks go with it, so that loading and unloading it leaves
+    // nothing behind. A handle used after that names no slot.
+    ~tTable() {
+        for (std::atomic<tSlot*>& chunk : chunks) {
+            std::free(chunk.exchange(nullptr));
+        }
+    }
 };
 
 tTable table;

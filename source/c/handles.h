@@ -2,7 +2,8 @@
 // (its index) and the slot's generation when the handle was made. A slot records the kind and
 // the object of a live handle; freeing it moves the generation on, so a handle that was freed,
 // one of another kind or a word that names no slot is told apart on every call without ever
-// touching memory that may have been released. The table's chunks are never released.
+// touching memory that may have been released. The table's chunks live until the library is
+// unloaded.
 #pragma once
 
 #include <cstdint>

@@ -22,7 +22,7 @@
  *   braxen_reader_open_path(path, strlen(path), &reader);
  *   int32_t result;
  *   while (braxen_reader_next(reader, &result) == 0 && result == BRAXEN_READ_ITEM) {
- *       braxen_status* status;            // the reader's: valid until the next item
+ *       braxen_status* status;  // the reader's, holding the status just read
  *       braxen_reader_status(reader, &status);
  *       braxen_format_status(language, status, buffer, sizeof buffer, &size);
  *   }
@@ -103,14 +103,15 @@ typedef struct braxen_catalog braxen_catalog;
 typedef struct braxen_language braxen_language;
 typedef struct braxen_writer braxen_writer;
 
+/** UTF-8 text as a pointer and a size: not terminated, and null only when empty. */
 typedef struct braxen_text {
-    const char* data;
-    size_t size;
+    const char* data; /**< the first byte */
+    size_t size;      /**< how many bytes */
 } braxen_text;
 
-/* A GUID as its 16 bytes in memory: Data1, Data2 and Data3 little-endian, then Data4. */
+/** A GUID as its 16 bytes in memory: Data1, Data2 and Data3 little-endian, then Data4. */
 typedef struct braxen_guid {
-    uint8_t bytes[16];
+    uint8_t bytes[16]; /**< the bytes in memory order */
 } braxen_guid;
 
 /* Value types, which are also the data types of control elements. */
@@ -162,22 +163,24 @@ BRAXEN_C_API int32_t braxen_reader_next(braxen_reader* reader, int32_t* result);
 BRAXEN_C_API int32_t braxen_reader_position(braxen_reader* reader, uint64_t* offset,
                                             uint64_t* size);
 /* The status the last braxen_reader_next read. The handle is the reader's, one for all its
- * statuses: each braxen_reader_next replaces what it holds, and after a result other than
- * BRAXEN_READ_ITEM its functions answer BRAXEN_E_NO_STATUS. braxen_status_copy keeps one. */
+ * statuses, and goes with the reader: each braxen_reader_next replaces what it holds, and
+ * after a result other than BRAXEN_READ_ITEM its functions answer BRAXEN_E_NO_STATUS.
+ * braxen_status_copy keeps one. */
 BRAXEN_C_API int32_t braxen_reader_status(braxen_reader* reader, braxen_status** status);
 
 /* --- statuses ----------------------------------------------------------------------------- */
 
+/** What braxen_status_get_info tells of a status. */
 typedef struct braxen_status_info {
-    int32_t code;
-    int32_t has_location; /* 1: component, file and line are set */
-    uint32_t line;
-    int32_t description;       /* BRAXEN_DESCRIPTION_ */
-    int32_t description_valid; /* 0 when the description recorded a failure of its own */
-    int32_t reserved;
-    uint64_t offset; /* where a status read from a stream began; 0 for one made here */
-    braxen_text component;
-    braxen_text file;
+    int32_t code;              /**< 0 success, negative an error, positive a warning */
+    int32_t has_location;      /**< 1: component, file and line are set */
+    uint32_t line;             /**< the line it was raised from */
+    int32_t description;       /**< BRAXEN_DESCRIPTION_ */
+    int32_t description_valid; /**< 0 when the description recorded a failure of its own */
+    int32_t reserved;          /**< 0 */
+    uint64_t offset;           /**< where a status read from a stream began; 0 for one made here */
+    braxen_text component;     /**< the component that raised it; the status holds the text */
+    braxen_text file;          /**< the source file it was raised from; the status holds the text */
 } braxen_status_info;
 
 BRAXEN_C_API int32_t braxen_status_get_info(braxen_status* status, braxen_status_info* info);
@@ -194,18 +197,19 @@ BRAXEN_C_API int32_t braxen_status_free(braxen_status* status);
                                    vector; no values */
 #define BRAXEN_VISIT_LEFTOVER 3 /* values no control element took */
 
+/** One entry of the walk over a generic description. */
 typedef struct braxen_element {
-    int32_t visit;         /* BRAXEN_VISIT_ */
-    int32_t usage;         /* the usage type (0 for a leftover) */
-    int32_t data_type;     /* the element's data type (a leftover's: that of its values) */
-    uint32_t count;        /* the count the element states */
-    int32_t has_attribute; /* data types 8 and 9: the element's attribute ID was there */
-    int32_t attribute;
-    int32_t value_type; /* the type of the values: BRAXEN_TYPE_NONE, I32, U32, U64, F64, GUID,
-                           TEXT */
-    int32_t reserved;
-    size_t value_count;
-    /* The values (after the attribute ID for data types 8 and 9), an array of value_type. */
+    int32_t visit;         /**< BRAXEN_VISIT_ */
+    int32_t usage;         /**< the usage type (0 for a leftover) */
+    int32_t data_type;     /**< the element's data type (a leftover's: that of its values) */
+    uint32_t count;        /**< the count the element states */
+    int32_t has_attribute; /**< data types 8 and 9: the element's attribute ID was there */
+    int32_t attribute;     /**< that attribute ID */
+    int32_t value_type;    /**< the type of the values: BRAXEN_TYPE_NONE, I32, U32, U64, F64,
+                              GUID, TEXT */
+    int32_t reserved;      /**< 0 */
+    size_t value_count;    /**< how many values */
+    /** The values (after the attribute ID for data types 8 and 9), an array of value_type. */
     const void* values;
 } braxen_element;
 
@@ -214,15 +218,15 @@ typedef struct braxen_element {
 BRAXEN_C_API int32_t braxen_status_elements(braxen_status* status, const braxen_element** elements,
                                             size_t* count);
 
-/* A conflicting-attributes pair; value_type BRAXEN_TYPE_NONE when its value is missing. The
+/** A conflicting-attributes pair; value_type BRAXEN_TYPE_NONE when its value is missing. The
  * value is in the member of its type: i for I32, u for U32 and U64, f for F64, text. */
 typedef struct braxen_pair {
-    int32_t attribute;
-    int32_t value_type;
-    int64_t i;
-    uint64_t u;
-    double f;
-    braxen_text text;
+    int32_t attribute;  /**< the attribute ID */
+    int32_t value_type; /**< BRAXEN_TYPE_ of the value, BRAXEN_TYPE_NONE for none */
+    int64_t i;          /**< the value of type I32 */
+    uint64_t u;         /**< the value of type U32 or U64 */
+    double f;           /**< the value of type F64 */
+    braxen_text text;   /**< the value of type TEXT */
 } braxen_pair;
 
 BRAXEN_C_API int32_t braxen_status_pairs(braxen_status* status, const braxen_pair** pairs,
