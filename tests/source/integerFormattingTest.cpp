@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "_hexDigits.h"
 #include "integerFormattingInternal.h"
 
 namespace nBRAXEN100 {
@@ -31,6 +32,7 @@ constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t kI64Max = std::numeric_limits<std::int64_t>::max();
 constexpr char kSentinel = '\x5A';
+constexpr char kDigitsOf16[] = "0123456789ABCDEF";
 
 std::string describe(const tValue& value) {
     return std::visit(
@@ -395,6 +397,52 @@ template <class T> std::vector<T> hexValuesToCheck() {
         }
     }
     return values;
+}
+
+// The digit word of 32 bits as the bytes of its text, the first digit in the lowest byte.
+std::uint64_t expectedHexWord(std::uint32_t value) {
+    std::uint64_t word = 0;
+    for (int place = 0; place < 8; ++place) {
+        const std::uint32_t nibble = (value >> (28 - 4 * place)) & 0xF;
+        word |= static_cast<std::uint64_t>(kDigitsOf16[nibble]) << (8 * place);
+    }
+    return word;
+}
+
+// Each form of the hexadecimal digit words against the digits nibble by nibble, over the
+// values where the digit shuffle and the letters could go wrong and random ones.
+TEST(IntegerFormattingTest, EveryHexDigitWordFormAgreesWithTheNibbles) {
+    using nHEXDIGITS::tHexWords;
+    struct tForm {
+        const char* name;
+        std::uint64_t (*word)(std::uint32_t);
+        tHexWords (*words)(std::uint64_t);
+    };
+    const tForm forms[] = {
+        {"plain", nHEXDIGITS::hexDigitWordPlain, nHEXDIGITS::hexDigitWordsPlain},
+        {"the build's", nHEXDIGITS::hexDigitWord, nHEXDIGITS::hexDigitWords},
+#if defined(BRAXEN_SSE2)
+        {"SSE2", nHEXDIGITS::hexDigitWordSse2, nHEXDIGITS::hexDigitWordsSse2},
+#endif
+    };
+    std::vector<std::uint64_t> values = hexValuesToCheck<std::uint64_t>();
+    for (const std::uint32_t v : hexValuesToCheck<std::uint32_t>()) {
+        values.push_back(v);
+    }
+    std::mt19937_64 random(0x16);
+    for (int i = 0; i < 100000; ++i) {
+        values.push_back(random());
+    }
+    for (const std::uint64_t v : values) {
+        const auto high = static_cast<std::uint32_t>(v >> 32);
+        const auto low = static_cast<std::uint32_t>(v);
+        for (const tForm& form : forms) {
+            ASSERT_EQ(form.word(low), expectedHexWord(low)) << form.name << " " << low;
+            const tHexWords words = form.words(v);
+            ASSERT_EQ(words.high, expectedHexWord(high)) << form.name << " " << v;
+            ASSERT_EQ(words.low, expectedHexWord(low)) << form.name << " " << v;
+        }
+    }
 }
 
 TEST(IntegerFormattingTest, EveryItoaVariantAgreesWithStdToChars) {

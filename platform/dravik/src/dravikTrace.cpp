@@ -41,7 +41,7 @@ struct tPendingLine {
     bool open = false;
     tTraceLine line{};
 };
-thread_local tPendingLine gPendingLine;
+thread_local tPendingLine gThreadPendingLine;
 
 std::string text(const char* value) {
     return value != nullptr ? value : "";
@@ -76,9 +76,9 @@ tTrace& tTrace::getInstance(void*) {
 tTrace& tTrace::putPrefix(const char* component, std::uint32_t version, std::uint32_t line,
                           const char* file, std::uint32_t level, std::uint32_t traceType) {
     record([&] {
-        gPendingLine.line =
+        gThreadPendingLine.line =
             tTraceLine{text(component), version, line, text(file), level, traceType, std::string()};
-        gPendingLine.open = true;
+        gThreadPendingLine.open = true;
     });
     return *this;
 }
@@ -95,7 +95,7 @@ tTrace& tTrace::putf(const char* format, ...) {
     va_end(measure);
     if (length > 0) {
         record([&] {
-            std::string& message = gPendingLine.line.message;
+            std::string& message = gThreadPendingLine.line.message;
             const std::size_t start = message.size();
             message.resize(start + static_cast<std::size_t>(length) + 1);
             std::vsnprintf(message.data() + start, static_cast<std::size_t>(length) + 1, format,
@@ -104,17 +104,17 @@ tTrace& tTrace::putf(const char* format, ...) {
         });
     }
     va_end(arguments);
-    gPendingLine.open = true;
+    gThreadPendingLine.open = true;
     return *this;
 }
 
 tTrace& tTrace::endl() {
-    if (gPendingLine.open) {
+    if (gThreadPendingLine.open) {
         tState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        record([&] { s.lines.push_back(std::move(gPendingLine.line)); });
+        record([&] { s.lines.push_back(std::move(gThreadPendingLine.line)); });
     }
-    gPendingLine = tPendingLine();
+    gThreadPendingLine = tPendingLine();
     return *this;
 }
 

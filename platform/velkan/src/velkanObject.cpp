@@ -76,7 +76,9 @@ std::uint64_t hashName(const char* name, std::size_t length) noexcept {
 // slot; a change publishes the new table, waits until no slot names the one replaced, and
 // frees it before the change returns, so a record that has left is in no table a lookup can
 // still hold. A thread without a slot (all taken), and every lookup while there was no
-// memory for a table, walks the list under the lock.
+// memory for a table, walks the list under the lock. What the tables buy: a lookup takes 0.73
+// to 0.79 of the locked walk's time on one thread and 0.44 to 0.51 on four (the class registry
+// in docs/performance.md); a portable build (BRAXEN_PORTABLE) takes the locked walk always.
 class tRegistry {
 public:
     static void enter(tClassImplementation& record) noexcept {
@@ -107,6 +109,9 @@ public:
     // The record registered under the `length` bytes at `name`; a name with a NUL among them
     // matches none, as no registered name holds one.
     static const tClassImplementation* find(const char* name, std::size_t length) noexcept {
+#if defined(BRAXEN_PORTABLE)
+        return findLocked(name, length);
+#else
         tState& state = instance();
         tReaderSlot* const slot = threadSlot(state);
         if (slot == nullptr) {
@@ -132,6 +137,7 @@ public:
             table != nullptr ? table->find(name, length, hashName(name, length)) : nullptr;
         slot->table.store(nullptr, std::memory_order_release);
         return table != nullptr ? found : findLocked(name, length);
+#endif
     }
 
     // The plain twin of find: the walk of the list under the lock.
@@ -154,7 +160,9 @@ public:
     }
 
     // The word a class bound to this registry carries beside its record.
-    static std::uintptr_t word() noexcept { return reinterpret_cast<std::uintptr_t>(&instance()); }
+    static std::uintptr_t word() noexcept {
+        return reinterpret_cast<std::uintptr_t>(&instance());
+    }
 
 private:
     struct tEntry {
