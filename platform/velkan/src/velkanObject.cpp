@@ -220,7 +220,7 @@ private:
     // The calling thread's slot, taken at its first lookup; null when every slot is taken or
     // the thread's end has given its slot back.
     static tReaderSlot* threadSlot(tState& state) noexcept {
-        tReaderSlot* const slot = tThreadSlot;
+        tReaderSlot* const slot = gThreadSlot;
         return slot != nullptr ? slot : takeSlot(state);
     }
 
@@ -229,7 +229,7 @@ private:
     // lock: the thread-local object's first use registers its destructor under the loader's
     // lock, which a module being loaded holds while it enters its records.
     [[gnu::noinline]] static tReaderSlot* takeSlot(tState& state) noexcept {
-        if (tSlotGiven) {
+        if (gThreadSlotGiven) {
             return nullptr;
         }
         for (tReaderSlot& slot : state.slots) {
@@ -239,14 +239,14 @@ private:
                 struct tGiveBack {
                     tReaderSlot* slot = nullptr;
                     ~tGiveBack() {
-                        tThreadSlot = nullptr;
-                        tSlotGiven = true;
+                        gThreadSlot = nullptr;
+                        gThreadSlotGiven = true;
                         slot->taken.store(false, std::memory_order_release);
                     }
                 };
                 static thread_local tGiveBack giveBack;
                 giveBack.slot = &slot;
-                tThreadSlot = &slot;
+                gThreadSlot = &slot;
                 return &slot;
             }
         }
@@ -263,7 +263,7 @@ private:
     // exit ends) holds its slot no longer.
     [[gnu::noinline]] static tReaderSlot* takeSlot(tState& state) noexcept {
         tReaderSlot* const slot = claimSlot(state);
-        tThreadSlot = slot;
+        gThreadSlot = slot;
         return slot;
     }
     static tReaderSlot* claimSlot(tState& state) noexcept {
@@ -294,9 +294,9 @@ private:
     }
 #endif
 
-    VELKAN_TLS_MODEL static thread_local tReaderSlot* tThreadSlot;
+    VELKAN_TLS_MODEL static thread_local tReaderSlot* gThreadSlot;
 #if !defined(_WIN32)
-    VELKAN_TLS_MODEL static thread_local bool tSlotGiven;
+    VELKAN_TLS_MODEL static thread_local bool gThreadSlotGiven;
 #endif
 
 #if defined(__linux__)
@@ -372,9 +372,9 @@ private:
     }
 };
 
-VELKAN_TLS_MODEL thread_local tRegistry::tReaderSlot* tRegistry::tThreadSlot = nullptr;
+VELKAN_TLS_MODEL thread_local tRegistry::tReaderSlot* tRegistry::gThreadSlot = nullptr;
 #if !defined(_WIN32)
-VELKAN_TLS_MODEL thread_local bool tRegistry::tSlotGiven = false;
+VELKAN_TLS_MODEL thread_local bool tRegistry::gThreadSlotGiven = false;
 #endif
 
 namespace {
