@@ -66,7 +66,7 @@ install(EXPORT braxenTestingTargets
   DESTINATION ${BRAXEN_INSTALL_CMAKEDIR}
   COMPONENT testing)
 
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/braxenConfig.cmake.in
+configure_package_config_file(${PROJECT_SOURCE_DIR}/codegen/braxenConfig.cmake.in
   ${PROJECT_BINARY_DIR}/package/braxenConfig.cmake
   INSTALL_DESTINATION ${BRAXEN_INSTALL_CMAKEDIR})
 # Minor versions stay compatible within a major version, as the SONAME says.
@@ -92,12 +92,12 @@ else()
   set(BRAXEN_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(BRAXEN_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/braxen.pc.in ${PROJECT_BINARY_DIR}/package/braxen.pc
+configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen.pc.in ${PROJECT_BINARY_DIR}/package/braxen.pc
   @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/braxen.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/braxen-format.pc.in
+configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen-format.pc.in
   ${PROJECT_BINARY_DIR}/package/braxen-format.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/package/braxen-format.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
