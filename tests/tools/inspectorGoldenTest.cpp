@@ -37,6 +37,7 @@
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatter.h"
 #include "inspector.h"
+#include "inspectorText.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
 
@@ -693,6 +694,51 @@ TEST(InspectorStreaming, JsonLinesGiveADocumentPerItem) {
                           ",\"error\":\"read past the end of the stream: a u32 needs 4 bytes, 1 is "
                           "left (in [5] status > location)\"}\n"))
         << bad.out;
+}
+
+// The writers that put a common node or text in one piece write what the general writers
+// write, on every stream of the golden runs, in every style, with and without the walk.
+TEST(InspectorWriters, OnePieceWritersWriteWhatTheGeneralOnesWrite) {
+    for (const tGoldenCase& golden : kGoldenCases) {
+        if (golden.stream == nullptr) {
+            continue;
+        }
+        const tBytes bytes = golden.stream();
+        for (int style = 0; style < 3; ++style) {
+            for (const bool walk : {false, true}) {
+                SCOPED_TRACE(std::string(golden.name) + " style " + std::to_string(style) +
+                             (walk ? " --walk" : ""));
+                nBRAXENINSPECT::tOptions options;
+                options.json = style == 1;
+                options.jsonLines = style == 2;
+                options.walk = walk;
+                const tRun fast = inspectBytes(bytes, options);
+                options.plainWriters = true;
+                const tRun plain = inspectBytes(bytes, options);
+                EXPECT_EQ(fast.transcript(), plain.transcript());
+            }
+        }
+    }
+    const std::string_view texts[] = {
+        "",
+        "exampleDriver",
+        "examples/roundtrip/writer.cpp",
+        "with \"quotes\"",
+        "back\\slash",
+        "tab\t",
+        "del\x7F",
+        "caf\xC3\xA9",
+        "bad \xFF",
+        std::string_view("nul\0x", 5),
+        "~ and space",
+    };
+    for (const std::string_view text : texts) {
+        std::string fast = "x";
+        std::string plain = "x";
+        nBRAXENINSPECT::appendQuoted(fast, text);
+        nBRAXENINSPECT::appendQuotedSlow(plain, text);
+        EXPECT_EQ(fast, plain) << text;
+    }
 }
 
 #if defined(BRAXEN_EXAMPLE_CATALOG)

@@ -217,7 +217,9 @@ tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm 
     verdict.difference = firstDifference(item, view.tree);
     verdict.state =
         verdict.difference.empty() ? tVerdict::tState::kMatches : tVerdict::tState::kDiffers;
-    transferWalks(item, view.tree);
+    if (walk) {
+        transferWalks(item, view.tree);
+    }
     return verdict;
 }
 
@@ -456,6 +458,7 @@ public:
         _report.walk = _options.walk;
         _report.messages = _options.messages;
         _report.askedLanguage = _options.language;
+        _report.plainWriters = _options.plainWriters;
         _report.form = _input.first.empty() && _options.form == tInputForm::kAuto
                            ? tForm::kStatuses
                            : chooseForm(_input.first, !_input.ended, _options.form);
@@ -582,7 +585,8 @@ private:
                 verdict.state == tVerdict::tState::kRefused) {
                 ++_report.findings;
             }
-            _report.findings += countMismatches(node);
+            // Only a walk finds mismatches.
+            _report.findings += _options.walk ? countMismatches(node) : 0;
             _writer->item(node, &verdict);
             ++_count;
         }

@@ -40,6 +40,9 @@ struct tOptions {
     // The words the messages are formatted in: set by run() from the catalogue; null for no
     // messages.
     const nBRAXENFORMAT100::tLanguage* messages = nullptr;
+    // Writes every node through the general writers, none in one piece: the output is the
+    // same, which the tests check; no option sets it.
+    bool plainWriters = false;
 };
 
 // The text of --help.

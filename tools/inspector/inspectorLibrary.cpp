@@ -217,6 +217,7 @@ void appendObject(tNode& parent, tLabel label, const tObject* object, bool walk)
 
 void appendStatus(tNode& parent, tLabel label, const tStatus2& status, bool walk) {
     tNode node = makeNode(tKind::kRecord, label);
+    node.children.reserve(kStatusFields);
     tNode code = makeNode(tKind::kStatusCode, {"code"});
     code.a = static_cast<std::uint64_t>(static_cast<std::int64_t>(status.getCode()));
     node.children.push_back(std::move(code));
@@ -262,6 +263,7 @@ void appendObject(tNode& parent, tLabel label, const tObject* object, bool walk)
         return;
     }
     tNode node = makeNode(tKind::kObject, label);
+    node.children.reserve(kMostObjectFields);
     std::int32_t status = 0;
     const nVELKAN100::tClass objectClass = object->getClass(status);
     const char* name = objectClass.getName(status);

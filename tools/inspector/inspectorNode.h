@@ -28,6 +28,12 @@ enum class tKind : std::uint8_t {
     kRaw,        // `text`: bytes the inspector does not know the layout of
 };
 
+// The most fields a record or object of the library's has, reserved so that fields are not
+// moved as they come: a status has code, location flag, component, file, line and
+// description; a description with doubles its six vectors, the doubles and its status.
+inline constexpr std::size_t kStatusFields = 6;
+inline constexpr std::size_t kMostObjectFields = 8;
+
 struct tNode;
 
 // One control element of a generic description walked like a formatter: the values it

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -16,8 +17,9 @@ namespace {
 
 constexpr std::size_t kNoOffset = static_cast<std::size_t>(-1);
 
-void line(std::string& out, std::size_t offset, std::size_t depth, std::string_view content) {
-    // The offset right-aligned in eight columns (more when it needs them), then two spaces.
+// The start of a line: the offset right-aligned in eight columns (more when it needs them),
+// then two spaces and the indentation, written in one piece.
+void lineStart(std::string& out, std::size_t offset, std::size_t depth) {
     char digits[24];
     std::size_t count = 0;
     if (offset != kNoOffset) {
@@ -26,12 +28,15 @@ void line(std::string& out, std::size_t offset, std::size_t depth, std::string_v
             offset /= 10;
         } while (offset != 0);
     }
-    out.reserve(out.size() + 12 + 2 * depth + content.size());
-    if (count < 8) {
-        out.append(8 - count, ' ');
-    }
-    out.append(digits + sizeof digits - count, count);
-    out.append(2 + 2 * depth, ' ');
+    const std::size_t pad = count < 8 ? 8 - count : 0;
+    const std::size_t indent = 2 + 2 * depth;
+    const std::size_t at = out.size();
+    out.resize(at + pad + count + indent, ' ');
+    std::memcpy(out.data() + at + pad, digits + sizeof digits - count, count);
+}
+
+void line(std::string& out, std::size_t offset, std::size_t depth, std::string_view content) {
+    lineStart(out, offset, depth);
     out += content;
     out += '\n';
 }
@@ -118,11 +123,10 @@ void walkLines(std::string& out, const tObjectInfo& info, std::size_t depth) {
 
 void nodeLines(std::string& out, const tNode& node, std::size_t depth, bool walk,
                const char* title = nullptr) {
-    const std::string label = labelText(node);
     switch (node.kind) {
     case tKind::kObject: {
         const tObjectInfo& info = *node.object;
-        std::string text = label + ": object " + classNameText(info.className);
+        std::string text = labelText(node) + ": object " + classNameText(info.className);
         if (info.bodyOffset != 0) {
             text += ", body of " + std::to_string(info.bodyLength) + " bytes at " +
                     std::to_string(info.bodyOffset);
@@ -134,13 +138,23 @@ void nodeLines(std::string& out, const tNode& node, std::size_t depth, bool walk
         break;
     }
     case tKind::kRecord:
-        line(out, node.offset, depth, title != nullptr ? label + ": " + title : label);
+        lineStart(out, node.offset, depth);
+        appendLabel(out, node);
+        if (title != nullptr) {
+            out += ": ";
+            out += title;
+        }
+        out += '\n';
         break;
     case tKind::kRaw:
         rawLines(out, node, depth);
         break;
     default:
-        line(out, node.offset, depth, label + ": " + valueText(node));
+        lineStart(out, node.offset, depth);
+        appendLabel(out, node);
+        out += ": ";
+        appendValueText(out, node);
+        out += '\n';
         break;
     }
     for (const std::string& note : node.notes) {
@@ -226,18 +240,28 @@ void messageLines(std::string& out, const tMessage& message) {
 class tJson {
 public:
     // Compact: on one line, for a document per line.
-    explicit tJson(std::string& out, bool compact = false) : _out(out), _compact(compact) {}
+    // Plain: every node through the general calls, the twin tests compare the one-piece
+    // writers with.
+    explicit tJson(std::string& out, bool compact = false, bool plain = false)
+        : _out(out), _compact(compact), _plain(plain) {}
+
+    bool plain() const { return _plain; }
 
     void beginObject() { open('{', false); }
     void endObject() { close('}'); }
     void beginArray() { open('[', true); }
     void endArray() { close(']'); }
 
-    void key(const char* name) {
+    void key(std::string_view name) {
         separate();
-        _out += '"';
-        _out += name;
-        _out += _compact ? "\":" : "\": ";
+        // One piece: the quotes, the name and the colon.
+        const std::size_t at = _out.size();
+        const std::size_t tail = _compact ? 2 : 3;
+        _out.resize(at + 1 + name.size() + tail);
+        char* const to = _out.data() + at;
+        to[0] = '"';
+        std::memcpy(to + 1, name.data(), name.size());
+        std::memcpy(to + 1 + name.size(), "\": ", tail);
         _afterKey = true;
     }
 
@@ -286,7 +310,106 @@ public:
         _out += text;
     }
 
+    // A scalar node on one line, the most common nodes of a JSON line, written in one piece:
+    // {"index":N,"offset":N,"size":N,"type":"i32","value":N}, and likewise a named field, a
+    // status code with its name and a control element with the names of its codes. Answers
+    // false, having written nothing, for any other node or an indented document; jsonNode
+    // writes the same through the general calls.
+    bool compactScalar(const tNode& node, bool withOffsets) {
+        constexpr std::size_t kLongestName = 64;
+        if (!_compact || !node.notes.empty() || !node.children.empty() ||
+            (node.name != nullptr && !plainName(node.name, kLongestName))) {
+            return false;
+        }
+        switch (node.kind) {
+        case tKind::kI32:
+        case tKind::kU32:
+        case tKind::kU64:
+        case tKind::kStatusCode:
+        case tKind::kElement:
+            break;
+        default:
+            return false;
+        }
+        separate();
+        char text[512];
+        char* at = text;
+        const auto put = [&at](std::string_view part) {
+            std::memcpy(at, part.data(), part.size());
+            at += part.size();
+        };
+        const auto putNumber = [&at](auto value) { at = std::to_chars(at, at + 24, value).ptr; };
+        // The names of codes are the inspector's own, printable ASCII.
+        const auto putName = [&](const char* name) {
+            if (name == nullptr) {
+                put("null");
+                return;
+            }
+            put("\"");
+            put(name);
+            put("\"");
+        };
+        if (node.name != nullptr) {
+            put("{\"name\":");
+            putName(node.name);
+        } else {
+            put("{\"index\":");
+            putNumber(node.index);
+        }
+        if (withOffsets) {
+            put(",\"offset\":");
+            putNumber(node.offset);
+            put(",\"size\":");
+            putNumber(node.size);
+        }
+        switch (node.kind) {
+        case tKind::kI32:
+            put(",\"type\":\"i32\",\"value\":");
+            putNumber(signedValue(node));
+            break;
+        case tKind::kU32:
+        case tKind::kU64:
+            put(node.kind == tKind::kU32 ? ",\"type\":\"u32\",\"value\":"
+                                         : ",\"type\":\"u64\",\"value\":");
+            putNumber(node.a);
+            break;
+        case tKind::kStatusCode:
+            put(",\"type\":\"statusCode\",\"value\":");
+            putNumber(signedValue(node));
+            put(",\"codeName\":");
+            putName(codeName(static_cast<std::int32_t>(signedValue(node))));
+            break;
+        default:
+            put(",\"type\":\"element\",\"usage\":");
+            putNumber(elementUsage(node));
+            put(",\"usageName\":");
+            putName(usageName(elementUsage(node)));
+            put(",\"dataType\":");
+            putNumber(elementDataType(node));
+            put(",\"dataTypeName\":");
+            putName(dataTypeName(elementDataType(node)));
+            put(",\"count\":");
+            putNumber(elementCount(node));
+            break;
+        }
+        put("}");
+        _out.append(text, static_cast<std::size_t>(at - text));
+        return true;
+    }
+
 private:
+    // Printable ASCII other than '"' and '\\', which JSON shows as it is, and not too long.
+    static bool plainName(const char* name, std::size_t longest) {
+        std::size_t length = 0;
+        for (; name[length] != '\0'; ++length) {
+            const char c = name[length];
+            if (length == longest || c < ' ' || c > '~' || c == '"' || c == '\\') {
+                return false;
+            }
+        }
+        return true;
+    }
+
     template <class Integer> void integer(Integer value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -332,6 +455,7 @@ private:
     std::string& _out;
     std::vector<tLevel> _levels;
     bool _compact;
+    bool _plain;
     bool _afterKey = false;
 };
 
@@ -510,6 +634,9 @@ void jsonWalk(tJson& json, const tObjectInfo& info) {
 }
 
 void jsonNode(tJson& json, const tNode& node, bool withOffsets) {
+    if (!json.plain() && json.compactScalar(node, withOffsets)) {
+        return;
+    }
     json.beginObject();
     jsonLabel(json, node);
     if (withOffsets) {
@@ -598,7 +725,8 @@ void jsonMessage(tJson& json, const tMessage& message) {
 
 struct tReportWriter::tState {
     tState(tStyle style, const tReport& report, std::string& out)
-        : style(style), report(report), out(out), json(out, style == tStyle::kJsonLines) {}
+        : style(style), report(report), out(out),
+          json(out, style == tStyle::kJsonLines, report.plainWriters) {}
     tStyle style;
     const tReport& report;
     std::string& out;

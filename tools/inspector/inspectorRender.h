@@ -43,6 +43,8 @@ struct tReport {
     // The words of the messages (null for none), and the language tag asked for.
     const nBRAXENFORMAT100::tLanguage* messages = nullptr;
     std::string askedLanguage;
+    // Every node through the general writers, none in one piece: the twin tests compare.
+    bool plainWriters = false;
 };
 
 // Writes the report as the stream is read: the head, then each top-level item as soon as it is

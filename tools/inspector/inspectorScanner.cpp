@@ -1,5 +1,6 @@
 #include "inspectorScanner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -40,6 +41,9 @@ const char* articleAndKind(tKind kind) {
 }
 
 const std::string kStatusTitle = "status";
+
+// The most elements of a vector that room is made for before they are decoded.
+constexpr std::uint64_t kReservedElements = 1024;
 
 class tScanner {
 public:
@@ -212,11 +216,12 @@ private:
         node.offset = start;
         node.size = 4 + count * unitSize;
         if (kind == tKind::kWideString) {
-            std::u16string units(count, u'\0');
-            for (char16_t& unit : units) {
-                unit = static_cast<char16_t>(little(2));
+            // The units straight into the node's text, in host order as setWideText keeps them.
+            node.text.resize(count * sizeof(char16_t));
+            for (std::size_t i = 0; i < count; ++i) {
+                const auto unit = static_cast<char16_t>(little(2));
+                std::memcpy(node.text.data() + i * sizeof unit, &unit, sizeof unit);
             }
-            setWideText(node, units.data(), units.size());
         } else {
             node.text.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
                              count);
@@ -274,6 +279,12 @@ private:
         node.a = little(4);
         const bool fits = node.a <= left() / minSize;
         const std::size_t room = left();
+        // Room for the elements, so that they are not moved as they come: for a count that the
+        // bytes can hold, and at most kReservedElements, so that a hostile count whose first
+        // element is not there costs no more than a few pages.
+        if (fits) {
+            node.children.reserve(std::min<std::uint64_t>(node.a, kReservedElements));
+        }
         {
             tScope scope(*this, {name});
             for (std::size_t i = 0; i < node.a && !_failed; ++i) {
@@ -359,9 +370,10 @@ private:
         node.object->bodyOffset = _position;
         node.object->bodyLength = bodyLength;
         node.size = bodyEnd - start;
-        const std::string cutShortMessage = "body length " + std::to_string(bodyLength) +
-                                            " is larger than the " + std::to_string(left()) +
-                                            " bytes left";
+        const std::string cutShortMessage = cutShort ? "body length " + std::to_string(bodyLength) +
+                                                           " is larger than the " +
+                                                           std::to_string(left()) + " bytes left"
+                                                     : std::string();
         if (cutShort) {
             node.notes.push_back(cutShortMessage);
         }
@@ -388,6 +400,7 @@ private:
             return;
         }
         node.object->known = true;
+        node.children.reserve(kMostObjectFields);
 
         const std::size_t outerLimit = _limit;
         _limit = bodyEnd;
@@ -517,6 +530,7 @@ private:
         }
         tNode& node = append(parent, makeNode(tKind::kRecord, label));
         node.offset = _position;
+        node.children.reserve(kStatusFields);
         tScope scope(*this, label, title);
         scalar(node, {"code"}, tKind::kStatusCode);
         const std::size_t flagOffset = _position;

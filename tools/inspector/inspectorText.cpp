@@ -1,5 +1,6 @@
 #include "inspectorText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +136,23 @@ void appendQuoted(std::string& out, std::u16string_view units) {
 }
 
 void appendQuoted(std::string& out, std::string_view bytes) {
+    // Names, files and components are nearly always printable ASCII, which stands for itself
+    // and is copied in one piece; anything else goes through the formatting library's escapes.
+    for (const char c : bytes) {
+        if (c < ' ' || c > '~' || c == '"' || c == '\\') {
+            appendQuotedSlow(out, bytes);
+            return;
+        }
+    }
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size() + 2);
+    char* const to = out.data() + at;
+    to[0] = '"';
+    std::memcpy(to + 1, bytes.data(), bytes.size());
+    to[bytes.size() + 1] = '"';
+}
+
+void appendQuotedSlow(std::string& out, std::string_view bytes) {
     nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson);
 }
 
@@ -149,58 +167,75 @@ std::string classNameText(const std::string& className) {
     return className.empty() ? std::string("\"\"") : className;
 }
 
-std::string valueText(const tNode& node) {
-    std::string text;
+namespace {
+
+template <class Integer> void appendInteger(std::string& out, Integer value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+}
+
+} // namespace
+
+void appendValueText(std::string& out, const tNode& node) {
     switch (node.kind) {
     case tKind::kI32:
     case tKind::kStatusCode:
-        text = std::to_string(signedValue(node));
+        appendInteger(out, signedValue(node));
         break;
     case tKind::kU32:
     case tKind::kU64:
-        text = std::to_string(node.a);
+        appendInteger(out, node.a);
         break;
     case tKind::kF64: {
         const double value = doubleOf(node);
-        text = doubleText(value);
+        out += nBRAXENFORMAT100::doubleText(value).view();
         if (std::isnan(value)) {
             char bits[24];
             std::snprintf(bits, sizeof bits, " (0x%016llX)",
                           static_cast<unsigned long long>(node.a));
-            text += bits;
+            out += bits;
         }
         break;
     }
     case tKind::kWideString:
-        appendQuoted(text, wideText(node));
+        appendQuoted(out, wideText(node));
         break;
     case tKind::kString:
-        appendQuoted(text, node.text);
+        appendQuoted(out, node.text);
         break;
     case tKind::kGUID:
-        text = guidText(node);
+        out += guidText(node);
         break;
     case tKind::kElement: {
         const std::int32_t usage = elementUsage(node);
         const std::int32_t dataType = elementDataType(node);
-        text = "{usage " + std::to_string(usage);
+        out += "{usage ";
+        appendInteger(out, usage);
         if (const char* name = usageName(usage)) {
-            text += std::string(" ") + name;
+            out += ' ';
+            out += name;
         }
-        text += ", data type " + std::to_string(dataType);
+        out += ", data type ";
+        appendInteger(out, dataType);
         const char* name = dataTypeName(dataType);
-        text += name != nullptr ? std::string(" ") + name : std::string(" (unknown)");
-        text += ", count " + std::to_string(elementCount(node)) + "}";
+        out += ' ';
+        out += name != nullptr ? name : "(unknown)";
+        out += ", count ";
+        appendInteger(out, elementCount(node));
+        out += '}';
         break;
     }
     case tKind::kObject:
-        text = "object " + classNameText(node.object->className);
+        out += "object ";
+        out += classNameText(node.object->className);
         break;
     case tKind::kNull:
-        text = "null object";
+        out += "null object";
         break;
     case tKind::kVector:
-        text = "count " + std::to_string(node.a);
+        out += "count ";
+        appendInteger(out, node.a);
         break;
     case tKind::kRecord:
     case tKind::kRaw:
@@ -209,16 +244,34 @@ std::string valueText(const tNode& node) {
     if (node.kind == tKind::kStatusCode) {
         const auto code = static_cast<std::int32_t>(signedValue(node));
         if (const char* name = codeName(code)) {
-            text += std::string(" ") + name;
+            out += ' ';
+            out += name;
         } else {
-            text += code == 0 ? " (success)" : code > 0 ? " (warning)" : " (error)";
+            out += code == 0 ? " (success)" : code > 0 ? " (warning)" : " (error)";
         }
     }
+}
+
+std::string valueText(const tNode& node) {
+    std::string text;
+    appendValueText(text, node);
     return text;
 }
 
+void appendLabel(std::string& out, const tNode& node) {
+    if (node.name != nullptr) {
+        out += node.name;
+        return;
+    }
+    out += '[';
+    appendInteger(out, node.index);
+    out += ']';
+}
+
 std::string labelText(const tNode& node) {
-    return node.name != nullptr ? std::string(node.name) : "[" + std::to_string(node.index) + "]";
+    std::string text;
+    appendLabel(text, node);
+    return text;
 }
 
 } // namespace nBRAXENINSPECT

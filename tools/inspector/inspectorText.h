@@ -40,6 +40,9 @@ void appendQuoted(std::string& out, std::u16string_view units);
 // of braxen shows narrow text (braxen/format/text.h): a byte that begins no valid sequence is
 // U+FFFD.
 void appendQuoted(std::string& out, std::string_view bytes);
+// The same through the formatting library's escapes for every byte: the plain twin of the
+// copy appendQuoted makes of printable ASCII.
+void appendQuotedSlow(std::string& out, std::string_view bytes);
 
 // A class name as read from a stream: as it is when it is printable ASCII without spaces,
 // else quoted and escaped.
@@ -48,7 +51,9 @@ std::string classNameText(const std::string& className);
 // The value of a scalar node as the text tree shows it (a status code with its name, a
 // control element with the names of its codes, ...).
 std::string valueText(const tNode& node);
+void appendValueText(std::string& out, const tNode& node);
 // "_i32Vector", "[3]": the node's name or index.
 std::string labelText(const tNode& node);
+void appendLabel(std::string& out, const tNode& node);
 
 } // namespace nBRAXENINSPECT
