@@ -120,3 +120,12 @@ install(EXPORT braxenCTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/braxen
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/python3/site-packages COMPONENT c
   PATTERN "__pycache__" EXCLUDE)
+
+if(TARGET braxen-inspect)
+  if(NOT WIN32)
+    # Installed, it finds the libraries in the prefix's library folder, wherever the prefix is.
+    set_target_properties(braxen-inspect PROPERTIES
+      INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  install(TARGETS braxen-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+endif()
