@@ -12,7 +12,9 @@ export BRAXEN_VALGRIND_FILTER=${BRAXEN_VALGRIND_FILTER:--FormatDoubleTest.Random
 
 check() {
   local test=$1 log="$1.valgrind.log"
-  if valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
+  # Fair scheduling: a thread that waits for others with sched_yield (the class registry waits
+  # so for its lookups) can otherwise be handed the lock back at once, for minutes on end.
+  if valgrind --quiet --fair-sched=yes --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
       --errors-for-leak-kinds=definite,indirect "$test" --gtest_brief=1 --gtest_filter="$BRAXEN_VALGRIND_FILTER" >"$log" 2>&1; then
     echo "valgrind: clean $(basename "$test")"
   else

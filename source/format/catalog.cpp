@@ -68,10 +68,6 @@ const std::string* firstWord(const tLanguage& language, Find&& find) noexcept {
     return tLanguageAccess::first(language, find);
 }
 
-std::string_view viewOf(const std::string* word) noexcept {
-    return word != nullptr ? std::string_view(*word) : std::string_view();
-}
-
 // Appends a word, or the language's fallback text with the number.
 std::int32_t appendWordOr(std::string& out, std::string_view word, const tLanguage& language,
                           tText fallback, std::int64_t number) noexcept {
@@ -101,9 +97,30 @@ template <class Key> void tWordTable<Key>::seal() {
         ++kept;
     }
     _entries.erase(kept, _entries.end());
+
+    // A direct index of at most kDirectSpan slots, or of a few slots a word: a few kilobytes
+    // at most beside the words themselves.
+    constexpr std::uint64_t kDirectSpan = 4096;
+    constexpr std::uint64_t kSlotsPerWord = 8;
+    _direct.clear();
+    if (_entries.empty() || _entries.size() >= UINT16_MAX) {
+        return;
+    }
+    _base = _entries.front().first;
+    const std::uint64_t span =
+        static_cast<std::uint64_t>(_entries.back().first) - static_cast<std::uint64_t>(_base) + 1;
+    if (span == 0 || span > std::max<std::uint64_t>(kDirectSpan, kSlotsPerWord * _entries.size())) {
+        return;
+    }
+    _direct.assign(static_cast<std::size_t>(span), 0);
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        const auto offset =
+            static_cast<std::uint64_t>(_entries[i].first) - static_cast<std::uint64_t>(_base);
+        _direct[static_cast<std::size_t>(offset)] = static_cast<std::uint16_t>(i + 1);
+    }
 }
 
-template <class Key> const std::string* tWordTable<Key>::find(Key key) const noexcept {
+template <class Key> const std::string* tWordTable<Key>::findBySearch(Key key) const noexcept {
     const auto it = std::lower_bound(_entries.begin(), _entries.end(), key,
                                      [](const auto& entry, Key k) { return entry.first < k; });
     return it != _entries.end() && it->first == key ? &it->second : nullptr;
@@ -195,23 +212,20 @@ std::string_view tLanguage::tag() const noexcept {
 }
 
 std::string_view tLanguage::statusTemplate(std::int32_t code) const noexcept {
-    return viewOf(
+    return wordOf(
         firstWord(*this, [code](const tLanguageTable& t) { return t.statuses.find(code); }));
 }
 
 std::string_view tLanguage::attributeName(std::int32_t attributeID) const noexcept {
-    return viewOf(firstWord(
-        *this, [attributeID](const tLanguageTable& t) { return t.attributes.find(attributeID); }));
+    return attributeNameOf(*this, attributeID);
 }
 
 std::string_view tLanguage::valueName(std::int32_t attributeID, std::int32_t value) const noexcept {
-    const std::uint64_t key = valueKey(attributeID, value);
-    return viewOf(firstWord(*this, [key](const tLanguageTable& t) { return t.values.find(key); }));
+    return valueNameOf(*this, attributeID, value);
 }
 
 std::string_view tLanguage::usageLabel(std::int32_t usage) const noexcept {
-    return viewOf(
-        firstWord(*this, [usage](const tLanguageTable& t) { return t.usages.find(usage); }));
+    return usageLabelOf(*this, usage);
 }
 
 std::int32_t tLanguage::appendAttributeName(std::string& out,

@@ -16,17 +16,36 @@
 
 namespace nBRAXENFORMAT100::nDETAIL {
 
-// Words by a number, sorted by it; a number given twice keeps the word given last.
+// Words by a number, sorted by it; a number given twice keeps the word given last. When the
+// numbers lie close together (attribute IDs and usage types do), sealing also builds a direct
+// index, the position of each number's word by the number less the smallest one, so that a
+// look-up is one bounded read instead of a binary search.
 template <class Key> class tWordTable {
 public:
     void add(Key key, std::string word) { _entries.emplace_back(key, std::move(word)); }
-    // Sorts, keeping the last word of each key. Throws only std::bad_alloc.
+    // Sorts, keeping the last word of each key, and builds the direct index where it is small.
+    // Throws only std::bad_alloc.
     void seal();
-    // The word of `key`, or null.
-    const std::string* find(Key key) const noexcept;
+    // The word of `key`, or null: through the direct index when there is one, else searched.
+    const std::string* find(Key key) const noexcept {
+        if (_direct.empty()) {
+            return findBySearch(key);
+        }
+        // Keys below the smallest wrap around to large offsets, beyond the index.
+        const auto offset = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(_base);
+        if (offset >= _direct.size()) {
+            return nullptr;
+        }
+        const std::uint16_t slot = _direct[static_cast<std::size_t>(offset)];
+        return slot != 0 ? &_entries[slot - 1u].second : nullptr;
+    }
+    // The word of `key`, or null, by a binary search of the sorted entries.
+    const std::string* findBySearch(Key key) const noexcept;
 
 private:
     std::vector<std::pair<Key, std::string>> _entries;
+    std::vector<std::uint16_t> _direct; // by key - _base: the entry's position + 1, or 0
+    Key _base{};
 };
 
 // The key of an enumerated value: its attribute's ID, then the value.
@@ -74,6 +93,28 @@ struct tLanguageAccess {
         return nullptr;
     }
 };
+
+// The words of a language's chain by their numbers, inline for the formatter's loops;
+// tLanguage's own look-ups answer through these.
+inline std::string_view wordOf(const std::string* word) noexcept {
+    return word != nullptr ? std::string_view(*word) : std::string_view();
+}
+inline std::string_view usageLabelOf(const tLanguage& language, std::int32_t usage) noexcept {
+    return wordOf(tLanguageAccess::first(
+        language, [usage](const tLanguageTable& t) { return t.usages.find(usage); }));
+}
+inline std::string_view attributeNameOf(const tLanguage& language,
+                                        std::int32_t attributeID) noexcept {
+    return wordOf(tLanguageAccess::first(language, [attributeID](const tLanguageTable& t) {
+        return t.attributes.find(attributeID);
+    }));
+}
+inline std::string_view valueNameOf(const tLanguage& language, std::int32_t attributeID,
+                                    std::int32_t value) noexcept {
+    const std::uint64_t key = valueKey(attributeID, value);
+    return wordOf(tLanguageAccess::first(
+        language, [key](const tLanguageTable& t) { return t.values.find(key); }));
+}
 
 // The placeholders that a text's template may name.
 tPlaceholderSet placeholdersOf(tText text) noexcept;

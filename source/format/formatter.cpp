@@ -83,10 +83,15 @@ void appendWord(tTextOut& out, std::string_view word, Fallback&& fallback) {
 
 // The values of one visit, " v1, v2", as the element's data type shows them.
 void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit) {
-    std::string_view separator = " ";
+    // The first value after a space, each later one after ", ": each separator a constant.
+    bool first = true;
     const auto next = [&] {
-        out.put(separator);
-        separator = ", ";
+        if (first) {
+            out.put(' ');
+            first = false;
+        } else {
+            out.put(", ");
+        }
     };
     switch (visit.vector) {
     case tVectorId::kNone:
@@ -97,34 +102,34 @@ void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit)
              visit.element.dataType == kDataTypeAttributeName)) {
             for (const std::int32_t id : visit.i32()) {
                 next();
-                appendWord(out, language.attributeName(id),
+                appendWord(out, attributeNameOf(language, id),
                            [&] { return language.appendAttributeName(out.flushed(), id); });
             }
         } else if (visit.kind != tVisitKind::kLeftover &&
                    visit.element.dataType == kDataTypeEnumAttrValue) {
             for (const std::int32_t value : visit.enumValues()) {
                 next();
-                appendWord(out, language.valueName(visit.attributeID(), value), [&] {
+                appendWord(out, valueNameOf(language, visit.attributeID(), value), [&] {
                     return language.appendValueName(out.flushed(), visit.attributeID(), value);
                 });
             }
         } else {
             for (const std::int32_t value : visit.i32()) {
                 next();
-                out.put(integerText(value).view());
+                out.putDecimal(value);
             }
         }
         break;
     case tVectorId::kU32:
         for (const std::uint32_t value : visit.u32()) {
             next();
-            out.put(integerText(value).view());
+            out.putDecimal(value);
         }
         break;
     case tVectorId::kU64:
         for (const std::uint64_t value : visit.u64()) {
             next();
-            out.put(integerText(value).view());
+            out.putDecimal(value);
         }
         break;
     case tVectorId::kF64:
@@ -168,7 +173,7 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
             continue;
         }
         const std::int32_t usage = visit.element.usageType;
-        appendWord(out, body.language.usageLabel(usage),
+        appendWord(out, usageLabelOf(body.language, usage),
                    [&] { return body.language.appendUsageLabel(out.flushed(), usage); });
         out.put(':');
         const std::size_t valuesBegin = out.size();
@@ -224,7 +229,7 @@ template <class T> bool appendIfVariant(tTextOut& out, const iVariantData& value
     } else if constexpr (std::is_same_v<T, double>) {
         out.put(doubleText(typed->getValue()).view());
     } else {
-        out.put(integerText(typed->getValue()).view());
+        out.putDecimal(typed->getValue());
     }
     return true;
 }
@@ -273,7 +278,7 @@ std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& des
         out.put("    ");
         const std::size_t nameBegin = out.size();
         const std::int32_t id = attributeID; // a lambda may not capture a structured binding
-        appendWord(out, body.language.attributeName(id),
+        appendWord(out, attributeNameOf(body.language, id),
                    [&] { return body.language.appendAttributeName(out.flushed(), id); });
         const std::size_t nameEnd = out.size();
         out.put(" = ");
@@ -373,7 +378,7 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
     const auto named = [&](tPlaceholder placeholder) {
         switch (placeholder) {
         case tPlaceholder::kCode:
-            out.put(integerText(code).view());
+            out.putDecimal(code);
             break;
         case tPlaceholder::kSeverity:
             out.put(textOf(language, code < 0   ? tText::kError
@@ -393,7 +398,7 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
             break;
         case tPlaceholder::kLine:
             if (located) {
-                out.put(integerText(status.getLine()).view());
+                out.putDecimal(status.getLine());
             }
             break;
         case tPlaceholder::kAttribute:

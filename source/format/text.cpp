@@ -1,6 +1,7 @@
 #include "braxen/format/text.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <new>
@@ -9,6 +10,10 @@
 #include "braxen/format/formatCodes.h"
 #include "guarded.h"
 #include "textOut.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace nBRAXENFORMAT100 {
 
@@ -143,6 +148,44 @@ void appendQuotedSpecial(tTextOut& out, char32_t c, tQuoting quoting, bool quote
     appendUtf8CodePoint(out, c);
 }
 
+// Copies the leading units of `from` (at most `count`) that isPlainAscii takes as they are
+// to `to`, eight at a time with SSE2, and answers how many it copied; what is left, from the
+// first unit that is not plain or of a run shorter than eight, goes through the copy a unit at
+// a time.
+std::size_t plainUnitsByBlock(const char16_t* from, std::size_t count, char* to) noexcept {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // The units of the block at `at` that are not plain, two mask bits each; the block's bytes
+    // go to `to` at once, counted only as far as they are plain (below 0x80, so packing them
+    // keeps each as it is). Units compare as signed: those from 0x8000 up are below 0x20 too.
+    const auto copyBlock = [from, to](std::size_t at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1F)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16(0x7F)));
+        const __m128i plain =
+            _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                          _mm_cmpeq_epi16(units, _mm_set1_epi16('\\'))),
+                             printable);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + at), _mm_packus_epi16(units, units));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+    };
+    for (; k + 8 <= count; k += 8) {
+        if (const unsigned others = copyBlock(k)) {
+            return k + static_cast<std::size_t>(std::countr_zero(others)) / 2;
+        }
+    }
+    // The last units of a long run as one block that overlaps units already copied, which it
+    // writes again as they were.
+    if (k < count && count >= 8 && copyBlock(count - 8) == 0) {
+        return count;
+    }
+#else
+    (void)from;
+    (void)to;
+#endif
+    return k;
+}
+
 // One code point of quoted text; printable ASCII, most of any text, stands for itself.
 inline void appendQuotedCodePoint(tTextOut& out, char32_t c, tQuoting quoting, bool quoted = true) {
     if (isPlainAscii(c)) {
@@ -249,12 +292,13 @@ void nDETAIL::putUtf8Bytes(tTextOut& out, std::string_view bytes, bool escapeCon
 void nDETAIL::putQuoted(tTextOut& out, std::u16string_view units, tQuoting quoting) {
     out.put('"');
     // Runs of printable ASCII other than '"' and '\\' are copied as they are, a chunk at a
-    // time; the code point after a run goes through the escapes.
+    // time, by blocks of units while they last; the code point after a run goes through the
+    // escapes.
     std::size_t i = 0;
     while (i < units.size()) {
         std::size_t count = units.size() - i;
         char* to = out.room(count);
-        std::size_t k = 0;
+        std::size_t k = plainUnitsByBlock(units.data() + i, count, to);
         while (k < count && isPlainAscii(units[i + k])) {
             to[k] = static_cast<char>(units[i + k]);
             ++k;

@@ -3,6 +3,7 @@
 // std::string append of its own. The formatter and the text appenders write through it.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -35,7 +36,10 @@ public:
             putLong(text);
             return;
         }
+        // The size is stored before the copy: stores of bytes may alias it, and it would be
+        // read again after them.
         char* to = _buffer + _size;
+        _size += count;
         const char* from = text.data();
         // Words and separators are short: copies of fixed sizes that the compiler writes as
         // moves, overlapping where the count lies between them.
@@ -45,14 +49,24 @@ public:
         } else if (count >= 4 && count < 8) {
             std::memcpy(to, from, 4);
             std::memcpy(to + count - 4, from + count - 4, 4);
-        } else if (count < 4) {
-            for (std::size_t k = 0; k < count; ++k) {
-                to[k] = from[k];
-            }
-        } else {
+        } else if (count >= 2 && count < 4) {
+            std::memcpy(to, from, 2);
+            std::memcpy(to + count - 2, from + count - 2, 2);
+        } else if (count == 1) {
+            to[0] = from[0];
+        } else if (count != 0) {
             std::memcpy(to, from, count);
         }
-        _size += count;
+    }
+    // Puts an integer in decimal, as integerText writes it, straight into the chunk.
+    template <class Integer> void putDecimal(Integer value) {
+        constexpr std::size_t kLongest = 20; // a 64-bit integer's digits, or 19 and a sign
+        static_assert(sizeof(Integer) <= 8);
+        if (sizeof _buffer - _size < kLongest) {
+            flush();
+        }
+        char* to = _buffer + _size;
+        _size = static_cast<std::size_t>(std::to_chars(to, to + kLongest, value).ptr - _buffer);
     }
     // Room for at most `count` bytes at the end of the chunk, flushing it first when it is
     // full; `count` becomes what fits (at least 1). Bytes written there count once committed.

@@ -95,17 +95,20 @@ bool tWalker::next(tVisit& visit) noexcept {
                 std::uint64_t{element.count} + (element.dataType == kDataTypeEnumAttrValue ? 1 : 0);
         }
     } else {
-        // Leftovers, one vector at a time, in the order of tVectorId.
-        while (_nextLeftover <= static_cast<std::uint8_t>(tVectorId::kWideString) &&
-               position(static_cast<tVectorId>(_nextLeftover)) >=
-                   size(static_cast<tVectorId>(_nextLeftover))) {
-            ++_nextLeftover;
+        // Leftovers, one vector at a time, in the order of tVectorId; the search runs on a
+        // copy of the member, which is stored once.
+        constexpr auto kLast = static_cast<std::uint8_t>(tVectorId::kWideString);
+        std::uint8_t leftover = _nextLeftover;
+        while (leftover <= kLast && _positions[leftover] >= _bytes[leftover].size) {
+            ++leftover;
         }
-        if (_nextLeftover > static_cast<std::uint8_t>(tVectorId::kWideString)) {
+        if (leftover > kLast) {
+            _nextLeftover = leftover;
             return false;
         }
+        _nextLeftover = static_cast<std::uint8_t>(leftover + 1);
         kind = tVisitKind::kLeftover;
-        vector = static_cast<tVectorId>(_nextLeftover++);
+        vector = static_cast<tVectorId>(leftover);
         wanted = size(vector) - position(vector);
     }
 

@@ -1,7 +1,9 @@
 // Message catalogues: loading, the language chain, fallbacks to numbers, and each kind of
 // malformed catalogue ending in one short error line with its place that changes nothing.
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,52 @@ TEST(Catalog, ANumberGivenTwiceKeepsTheWordGivenLast) {
     EXPECT_EQ(catalog.languageCount(), 1u);
     EXPECT_EQ(catalog.language("en").attributeName(7), "third");
     EXPECT_EQ(catalog.language("en").attributeName(8), "eight");
+}
+
+// Words whose numbers lie close together are found through a direct index, and words spread
+// far apart by a search: the same words, once alone and once with far numbers beside them,
+// answer every other number alike, including those between, around and far beyond them.
+TEST(Catalog, CloseAndSpreadNumbersFindTheSameWords) {
+    constexpr std::int32_t kFar = 2000000000;
+    const auto catalogue = [](bool withFar) {
+        const std::string far =
+            withFar ? "\"2000000000\": \"far\", \"-2000000000\": \"far\", " : "";
+        std::string text = R"({"languages": {"en": {"attributes": {)" + far;
+        for (int id = -9; id <= 60; id += 3) {
+            text += "\"" + std::to_string(id) + "\": \"a" + std::to_string(id) + "\", ";
+        }
+        text += R"("61": "a61"}, "usages": {)" + far + R"("1": "u1", "1100": "u1100", "2": "u2"},
+            "values": {"7": {)" +
+                (withFar ? std::string(R"("-2": "far", )") : "") +
+                R"("0": "v0", "5": "v5", "4000": "v4000"}}}}})";
+        return loaded(text);
+    };
+    const tCatalog close = catalogue(false);
+    const tCatalog spread = catalogue(true);
+    const tLanguage direct = close.language("en");
+    const tLanguage searched = spread.language("en");
+    EXPECT_EQ(direct.attributeName(-9), "a-9");
+    EXPECT_EQ(direct.attributeName(60), "a60");
+    EXPECT_EQ(direct.attributeName(61), "a61");
+    EXPECT_EQ(direct.attributeName(59), "");
+    EXPECT_EQ(direct.usageLabel(1100), "u1100");
+    EXPECT_EQ(direct.valueName(7, 4000), "v4000");
+    EXPECT_EQ(searched.attributeName(kFar), "far");
+    EXPECT_EQ(searched.usageLabel(-kFar), "far");
+    EXPECT_EQ(searched.valueName(7, -2), "far");
+    std::vector<std::int32_t> numbers = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1};
+    for (std::int32_t n = -40; n <= 4100; ++n) {
+        numbers.push_back(n);
+    }
+    for (const std::int32_t n : numbers) {
+        EXPECT_EQ(direct.attributeName(n), searched.attributeName(n)) << n;
+        EXPECT_EQ(direct.usageLabel(n), searched.usageLabel(n)) << n;
+        for (const std::int32_t attribute : {6, 7, 8}) {
+            if (attribute != 7 || n != -2) {
+                EXPECT_EQ(direct.valueName(attribute, n), searched.valueName(attribute, n)) << n;
+            }
+        }
+    }
 }
 
 TEST(Catalog, TextsAndStatusTemplatesReplaceTheBuiltInWords) {

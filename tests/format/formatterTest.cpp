@@ -1,8 +1,9 @@
 // Golden messages: the example driver's four statuses in both of its catalogue's languages and
 // without a catalogue, then descriptions that do not keep the walk's promise, a lone
 // surrogate, failed descriptions, templates that name the description's parts, the warnings a
-// message passes on, formatting again into a grown string, and running out of memory while a
-// value is copied out of the library's containers.
+// message passes on, quoted text copied by blocks as it is unit by unit, formatting again into
+// a grown string, and running out of memory while a value is copied out of the library's
+// containers.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -13,6 +14,7 @@
 
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/formatter.h"
+#include "braxen/format/text.h"
 #include "formatTestSupport.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
@@ -450,6 +452,29 @@ TEST(FormatStatus, PassesOnTheDescriptionsWarningWhateverTheFirstLineNames) {
             EXPECT_EQ(formatStatus(status, catalog.language("en"), out), c.warning)
                 << c.name << ", first line " << line;
             EXPECT_EQ(out.substr(out.find('\n') + 1), lines) << c.name << ", first line " << line;
+        }
+    }
+}
+
+// Quoted text is copied by blocks of units while they are plain ASCII, the last units of a
+// run as a block that overlaps the one before, and unit by unit after that: every unit, at
+// every place of runs of one block, of a block and a part, and of two blocks and a part, comes
+// out as it does alone, where no block is read.
+TEST(FormatStatus, QuotedTextReadByBlocksIsQuotedAsUnitByUnit) {
+    for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        std::string alone;
+        ASSERT_EQ(appendQuoted(alone, std::u16string(1, static_cast<char16_t>(unit))), 0);
+        const std::string inner = alone.substr(1, alone.size() - 2);
+        for (const std::size_t length : {8, 11, 19}) {
+            for (std::size_t at = 0; at < length; ++at) {
+                std::u16string units(length, u'a');
+                units[at] = static_cast<char16_t>(unit);
+                std::string quoted;
+                ASSERT_EQ(appendQuoted(quoted, units), 0);
+                ASSERT_EQ(quoted, '"' + std::string(at, 'a') + inner +
+                                      std::string(length - at - 1, 'a') + '"')
+                    << unit << " at " << at << " of " << length;
+            }
         }
     }
 }
