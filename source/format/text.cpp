@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "braxen/format/formatCodes.h"
+#include "braxen/utf8.h"
 #include "guarded.h"
 #include "textOut.h"
 
@@ -195,43 +196,12 @@ inline void appendQuotedCodePoint(tTextOut& out, char32_t c, tQuoting quoting, b
     }
 }
 
-// The code point of the UTF-8 sequence at `at`, moving past it; U+FFFD for a byte that begins
-// no valid sequence (overlong forms, surrogates and values above U+10FFFF included), moving
-// past that byte only.
-char32_t nextCodePoint(std::string_view bytes, std::size_t& at) noexcept {
-    const auto lead = static_cast<unsigned char>(bytes[at++]);
-    if (lead < 0x80) {
-        return lead;
-    }
-    const std::size_t length = (lead >> 5) == 0x6    ? 2
-                               : (lead >> 4) == 0xE  ? 3
-                               : (lead >> 3) == 0x1E ? 4
-                                                     : 0;
-    if (length == 0 || at + length - 1 > bytes.size()) {
-        return 0xFFFD;
-    }
-    char32_t c = lead & (0x7F >> length);
-    for (std::size_t k = 0; k + 1 < length; ++k) {
-        const auto next = static_cast<unsigned char>(bytes[at + k]);
-        if ((next & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) {
-        return 0xFFFD;
-    }
-    at += length - 1;
-    return c;
-}
-
 // Where a code point is taken from narrow text: each valid UTF-8 sequence gives its code point,
 // each byte of an invalid one U+FFFD.
 template <class Use> void forEachByteCodePoint(std::string_view bytes, Use&& use) {
     std::size_t at = 0;
     while (at < bytes.size()) {
-        use(nextCodePoint(bytes, at));
+        use(nBRAXEN100::decodeUtf8(bytes, at));
     }
 }
 
