@@ -7,35 +7,14 @@
 # PE exports the construction virtual tables of a class exported as a whole.
 # cmake -DLIBRARY=<path> -DEXPECTED=<list> -DCXXFILT=<c++filt> (-DNM=<nm> | -DOBJDUMP=<objdump>)
 #       -P checkExports.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BraxenReadExports.cmake)
+braxen_read_exports(${LIBRARY} _mangled)
+list(JOIN _mangled "\n" _table)
+execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_table}" COMMAND ${CXXFILT}
+                OUTPUT_VARIABLE _symbols)
 if(OBJDUMP)
-  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE _dump RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "objdump failed on ${LIBRARY}")
-  endif()
-  # The names follow the "[Ordinal/Name Pointer] Table" line, one "[ n] name" a line.
-  string(REPLACE ";" "\\;" _dump "${_dump}")
-  string(REPLACE "\n" ";" _dumpLines "${_dump}")
-  set(_table "")
-  set(_inTable FALSE)
-  foreach(_line IN LISTS _dumpLines)
-    if(_line MATCHES "\\[Ordinal/Name Pointer\\] Table")
-      set(_inTable TRUE)
-    elseif(_inTable AND _line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
-      string(APPEND _table "${CMAKE_MATCH_1}\n")
-    elseif(_inTable)
-      break()
-    endif()
-  endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_table}" COMMAND ${CXXFILT}
-                  OUTPUT_VARIABLE _symbols)
   # A 64-bit integer is long long on Windows.
   string(REPLACE "long long" "long" _symbols "${_symbols}")
-else()
-  execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} COMMAND ${CXXFILT}
-                  OUTPUT_VARIABLE _symbols RESULT_VARIABLE _result)
-  if(NOT _result EQUAL 0)
-    message(FATAL_ERROR "nm failed on ${LIBRARY}")
-  endif()
 endif()
 string(REPLACE "\n" ";" _lines "${_symbols}")
 
@@ -65,8 +44,8 @@ foreach(_line IN LISTS _lines)
       string(APPEND _failures "internal name exported: ${_line}\n")
     endif()
   endforeach()
-  # "<address> <type> <name>": every defined name belongs to the library's namespace.
-  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" _name "${_line}")
+  # Every defined name belongs to the library's namespace.
+  set(_name "${_line}")
   if(_name MATCHES "nBRAXEN100::"
      AND NOT _name MATCHES "^(typeinfo name for|construction vtable for) ")
     list(APPEND _exported "${_name}")
