@@ -123,9 +123,12 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/braxen
 
 if(TARGET braxen-inspect)
   if(NOT WIN32)
-    # Installed, it finds the libraries in the prefix's library folder, wherever the prefix is.
+    # Installed, it finds the libraries in the prefix's library folder, wherever the prefix is;
+    # in the build tree they stand beside it. One RUNPATH for both, so the install need not
+    # rewrite it and the build tree's is not padded for that: an empty entry would make the
+    # loader search the current directory.
     set_target_properties(braxen-inspect PROPERTIES
-      INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+      INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}:$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
   endif()
   install(TARGETS braxen-inspect RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 endif()

@@ -29,7 +29,9 @@ function(braxen_add_library name kind)
       VERSION ${PROJECT_VERSION}
       SOVERSION ${PROJECT_VERSION_MAJOR})
     if(NOT WIN32)
-      set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
+      # Built and installed alike, so the build tree's RUNPATH is not padded for a later
+      # rewrite: an empty entry would make the loader search the current directory.
+      set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
     endif()
   endif()
 endfunction()

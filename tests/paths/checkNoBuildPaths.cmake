@@ -1,7 +1,9 @@
 # cmake -DFILE=<file> -DFOLDERS=<folder>|<folder>... [-DEXPECT=<text>] -P checkNoBuildPaths.cmake
 # Fails when the bytes of FILE hold one of FOLDERS (the source and build folders, separated by
 # "|"), naming where and what it found. EXPECT is a text that has to be there, such as a file
-# name relative to the source root: it shows that the file carries file names at all.
+# name relative to the source root: it shows that the file carries file names at all. An ELF
+# file also fails when its RUNPATH or RPATH has an empty entry, which the loader reads as the
+# current directory.
 cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${FILE}")
   message(FATAL_ERROR "no such file: ${FILE}")
@@ -65,6 +67,17 @@ foreach(_folder IN LISTS _folders)
 endforeach()
 if(_found)
   message(FATAL_ERROR "${FILE} holds a path of this build:${_found}")
+endif()
+if(_bytes MATCHES "^7f454c46")
+  file(READ_ELF "${FILE}" RUNPATH _runpath RPATH _rpath)
+  foreach(_kind RUNPATH RPATH)
+    string(TOLOWER "_${_kind}" _paths)
+    # A list with an empty element: leading, trailing or doubled separators.
+    if(DEFINED ${_paths} AND NOT "${${_paths}}" STREQUAL ""
+       AND "${${_paths}}" MATCHES "(^;|;;|;$)")
+      message(FATAL_ERROR "${FILE} has an empty ${_kind} entry: ${${_paths}}")
+    endif()
+  endforeach()
 endif()
 if(DEFINED EXPECT)
   _braxen_find("${EXPECT}" _offsets)
