@@ -2,31 +2,6 @@
 
 namespace nBRAXEN100 {
 
-const char* statusCodeName(std::int32_t code) noexcept {
-    switch (code) {
-    case kStatusOutOfMemory:
-        return "kStatusOutOfMemory";
-    case kStatusWrongClass:
-        return "kStatusWrongClass";
-    case kStatusAbstractClass:
-        return "kStatusAbstractClass";
-    case kStatusNullParameter:
-        return "kStatusNullParameter";
-    case kStatusDeviceDataMissing:
-        return "kStatusDeviceDataMissing";
-    case kStatusComponentNotLoaded:
-        return "kStatusComponentNotLoaded";
-    case kStatusVersionRangeInvalid:
-        return "kStatusVersionRangeInvalid";
-    case kStatusInstalledVersionTooOld:
-        return "kStatusInstalledVersionTooOld";
-    case kStatusInstalledVersionTooNew:
-        return "kStatusInstalledVersionTooNew";
-    default:
-        return nullptr;
-    }
-}
-
 void raiseStatus(nDRAVIK100::tStatus2& status, std::int32_t code, const char* file,
                  std::uint32_t line) noexcept {
     if (raiseTakesEffect(status.getCode(), code)) {

@@ -18,8 +18,32 @@ namespace nBRAXEN100 {
 inline constexpr const char* kComponentName = "braxenu";
 
 // The name of one of the library's codes ("kStatusOutOfMemory", ...), or null for any other
-// code.
-const char* statusCodeName(std::int32_t code) noexcept;
+// code. Inline, so that the inspector, which names the codes it shows, needs no internal
+// function of the shared library.
+constexpr const char* statusCodeName(std::int32_t code) noexcept {
+    switch (code) {
+    case kStatusOutOfMemory:
+        return "kStatusOutOfMemory";
+    case kStatusWrongClass:
+        return "kStatusWrongClass";
+    case kStatusAbstractClass:
+        return "kStatusAbstractClass";
+    case kStatusNullParameter:
+        return "kStatusNullParameter";
+    case kStatusDeviceDataMissing:
+        return "kStatusDeviceDataMissing";
+    case kStatusComponentNotLoaded:
+        return "kStatusComponentNotLoaded";
+    case kStatusVersionRangeInvalid:
+        return "kStatusVersionRangeInvalid";
+    case kStatusInstalledVersionTooOld:
+        return "kStatusInstalledVersionTooOld";
+    case kStatusInstalledVersionTooNew:
+        return "kStatusInstalledVersionTooNew";
+    default:
+        return nullptr;
+    }
+}
 
 // Merges a new code into a plain status: the first error wins, an error replaces a warning,
 // a warning replaces only success.
