@@ -42,11 +42,15 @@ if [ -z "$prefix" ]; then
 fi
 
 printf '\n== the guide'"'"'s C++ blocks as one program, built against %s\n' "$prefix"
-mkdir "$work/guide"
-cp examples/guide/consumer/CMakeLists.txt "$work/guide/"
-python3 examples/guide/checkGuide.py --program "$work/guide/guide.cpp" docs/guide.md
-echo "$(wc -l <"$work/guide/guide.cpp") lines of C++ from docs/guide.md"
-cmake -S "$work/guide" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+# The program stands at the path it has in the tree, and the compiler records it from there:
+# its statuses carry their file name, so the offsets the guide shows depend on its length.
+program=$work/examples/guide
+mkdir -p "$program"
+cp examples/guide/consumer/CMakeLists.txt "$program/"
+python3 examples/guide/checkGuide.py --program "$program/guide.cpp" docs/guide.md
+echo "$(wc -l <"$program/guide.cpp") lines of C++ from docs/guide.md"
+cmake -S "$program" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work/=" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF \
   >"$work/guide-configure.log" || { cat "$work/guide-configure.log"; fail "configure the guide's program"; }
 packageDir=$(sed -n 's/^braxen_DIR:PATH=//p' "$work/build/CMakeCache.txt")
