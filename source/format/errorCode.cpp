@@ -5,6 +5,7 @@
 #include <string>
 
 #include "braxen/format/formatCodes.h"
+#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 
@@ -14,17 +15,19 @@ class tStatusCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "braxen"; }
 
+    // Empty when there is no memory for the text.
     std::string message(int code) const override {
-        try {
+        std::string result;
+        nDETAIL::guarded(result, [&] {
             if (const char* text = statusCodeMessage(code)) {
-                return text;
+                result = text;
+                return;
             }
             char text[32];
             std::snprintf(text, sizeof text, "%s %d", code < 0 ? "error" : "warning", code);
-            return text;
-        } catch (...) {
-            return std::string();
-        }
+            result = text;
+        });
+        return result;
     }
 
     std::error_condition default_error_condition(int code) const noexcept override {

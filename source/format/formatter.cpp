@@ -58,31 +58,27 @@ struct tBody {
     }
 };
 
-void check(std::int32_t status) {
-    if (status == kFormatStatusOutOfMemory) {
-        throw tOutOfMemory{};
-    }
-}
-
 void appendText(tTextOut& out, const tLanguage& language, tText text) {
     out.put(textOf(language, text));
 }
 
 // Appends a word of the catalogue as it is; only a word that no table has goes through
-// `fallback`, the language's append of the fallback text with its number.
+// `fallback`, the language's append of the fallback text with its number, whose answer (0, or
+// kFormatStatusOutOfMemory) it passes on.
 template <class Fallback>
-void appendWord(tTextOut& out, std::string_view word, Fallback&& fallback) {
-    if (!word.empty()) {
-        out.put(word);
-    } else {
-        check(fallback());
+std::int32_t appendWord(tTextOut& out, std::string_view word, Fallback&& fallback) {
+    if (word.empty()) {
+        return fallback();
     }
+    out.put(word);
+    return 0;
 }
 
 // --- the generic descriptions ----------------------------------------------------------------
 
-// The values of one visit, " v1, v2", as the element's data type shows them.
-void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit) {
+// The values of one visit, " v1, v2", as the element's data type shows them; answers 0, or
+// kFormatStatusOutOfMemory from a word's fallback.
+std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit) {
     // The first value after a space, each later one after ", ": each separator a constant.
     bool first = true;
     const auto next = [&] {
@@ -102,16 +98,24 @@ void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit)
              visit.element.dataType == kDataTypeAttributeName)) {
             for (const std::int32_t id : visit.i32()) {
                 next();
-                appendWord(out, attributeNameOf(language, id),
-                           [&] { return language.appendAttributeName(out.flushed(), id); });
+                const std::int32_t status = appendWord(out, attributeNameOf(language, id), [&] {
+                    return language.appendAttributeName(out.flushed(), id);
+                });
+                if (status != 0) {
+                    return status;
+                }
             }
         } else if (visit.kind != tVisitKind::kLeftover &&
                    visit.element.dataType == kDataTypeEnumAttrValue) {
             for (const std::int32_t value : visit.enumValues()) {
                 next();
-                appendWord(out, valueNameOf(language, visit.attributeID(), value), [&] {
-                    return language.appendValueName(out.flushed(), visit.attributeID(), value);
-                });
+                const std::int32_t status =
+                    appendWord(out, valueNameOf(language, visit.attributeID(), value), [&] {
+                        return language.appendValueName(out.flushed(), visit.attributeID(), value);
+                    });
+                if (status != 0) {
+                    return status;
+                }
             }
         } else {
             for (const std::int32_t value : visit.i32()) {
@@ -151,6 +155,7 @@ void appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit)
         }
         break;
     }
+    return 0;
 }
 
 std::int32_t genericLines(const tGenericStatusDescription& description, const tBody& body) {
@@ -173,16 +178,21 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
             continue;
         }
         const std::int32_t usage = visit.element.usageType;
-        appendWord(out, usageLabelOf(body.language, usage),
-                   [&] { return body.language.appendUsageLabel(out.flushed(), usage); });
+        const std::int32_t labelled = appendWord(out, usageLabelOf(body.language, usage), [&] {
+            return body.language.appendUsageLabel(out.flushed(), usage);
+        });
+        if (labelled != 0) {
+            return labelled;
+        }
         out.put(':');
         const std::size_t valuesBegin = out.size();
         if (visit.kind == tVisitKind::kUnknownDataType) {
             out.put(' ');
             appendNumberText(out.flushed(), body.language, tText::kUnknownDataType,
                              tPlaceholder::kId, integerText(visit.element.dataType).view());
-        } else {
-            appendValues(out, body.language, visit);
+        } else if (const std::int32_t valued = appendValues(out, body.language, visit);
+                   valued != 0) {
+            return valued;
         }
         if (visit.kind == tVisitKind::kShortElement) {
             out.put(' ');
@@ -214,16 +224,17 @@ template <class T> const T* as(const nVELKAN100::tObject& object) noexcept {
     return static_cast<const T*>(object.___CPPKRLDynamicCast(&T::___classID));
 }
 
-// Appends the value if it is a tVariantAttributeData<T>.
-template <class T> bool appendIfVariant(tTextOut& out, const iVariantData& value) {
+// Appends the value if it is a tVariantAttributeData<T>: answers 0, kFormatStatusValueMissing
+// (nothing appended) when it is not one, or kFormatStatusOutOfMemory.
+template <class T> std::int32_t appendIfVariant(tTextOut& out, const iVariantData& value) {
     const auto* typed = as<tVariantAttributeData<T>>(value);
     if (typed == nullptr) {
-        return false;
+        return kFormatStatusValueMissing;
     }
     if constexpr (std::is_same_v<T, nSTL::wstring>) {
         const nSTL::wstring text = typed->getValue();
         if (text.failed()) {
-            throw tOutOfMemory{};
+            return kFormatStatusOutOfMemory;
         }
         putQuoted(out, text.view(), tQuoting::kMessage);
     } else if constexpr (std::is_same_v<T, double>) {
@@ -231,40 +242,54 @@ template <class T> bool appendIfVariant(tTextOut& out, const iVariantData& value
     } else {
         out.putDecimal(typed->getValue());
     }
-    return true;
+    return 0;
 }
 
-// Appends the value's text; false (nothing appended) for a null value or one of no variant
-// class. The value's data-type tag names the one class to try first; the cast still decides,
-// and a value whose tag names another class is tried as each class in turn.
-bool appendVariant(tTextOut& out, const iVariantData* value) {
-    if (value == nullptr) {
-        return false;
+// Tries the value as each class in turn until one is it (or memory runs out).
+template <class T, class... Others>
+std::int32_t appendAsAnyOf(tTextOut& out, const iVariantData& value) {
+    const std::int32_t status = appendIfVariant<T>(out, value);
+    if constexpr (sizeof...(Others) != 0) {
+        if (status == kFormatStatusValueMissing) {
+            return appendAsAnyOf<Others...>(out, value);
+        }
     }
-    bool appended = false;
+    return status;
+}
+
+// Appends the value's text: answers 0, kFormatStatusValueMissing (nothing appended) for a null
+// value or one of no variant class, or kFormatStatusOutOfMemory. The value's data-type tag
+// names the one class to try first; the cast still decides, and a value whose tag names
+// another class is tried as each class in turn.
+std::int32_t appendVariant(tTextOut& out, const iVariantData* value) {
+    if (value == nullptr) {
+        return kFormatStatusValueMissing;
+    }
+    std::int32_t status = kFormatStatusValueMissing;
     switch (value->getDataType()) {
     case 0:
-        appended = appendIfVariant<std::int32_t>(out, *value);
+        status = appendIfVariant<std::int32_t>(out, *value);
         break;
     case 1:
-        appended = appendIfVariant<std::uint32_t>(out, *value);
+        status = appendIfVariant<std::uint32_t>(out, *value);
         break;
     case 2:
-        appended = appendIfVariant<std::uint64_t>(out, *value);
+        status = appendIfVariant<std::uint64_t>(out, *value);
         break;
     case 3:
-        appended = appendIfVariant<double>(out, *value);
+        status = appendIfVariant<double>(out, *value);
         break;
     case 4:
-        appended = appendIfVariant<nSTL::wstring>(out, *value);
+        status = appendIfVariant<nSTL::wstring>(out, *value);
         break;
     default:
         break;
     }
-    return appended || appendIfVariant<std::int32_t>(out, *value) ||
-           appendIfVariant<std::uint32_t>(out, *value) ||
-           appendIfVariant<std::uint64_t>(out, *value) || appendIfVariant<double>(out, *value) ||
-           appendIfVariant<nSTL::wstring>(out, *value);
+    if (status != kFormatStatusValueMissing) {
+        return status;
+    }
+    return appendAsAnyOf<std::int32_t, std::uint32_t, std::uint64_t, double, nSTL::wstring>(out,
+                                                                                            *value);
 }
 
 std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& description,
@@ -278,12 +303,20 @@ std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& des
         out.put("    ");
         const std::size_t nameBegin = out.size();
         const std::int32_t id = attributeID; // a lambda may not capture a structured binding
-        appendWord(out, attributeNameOf(body.language, id),
-                   [&] { return body.language.appendAttributeName(out.flushed(), id); });
+        const std::int32_t named = appendWord(out, attributeNameOf(body.language, id), [&] {
+            return body.language.appendAttributeName(out.flushed(), id);
+        });
+        if (named != 0) {
+            return named;
+        }
         const std::size_t nameEnd = out.size();
         out.put(" = ");
         const std::size_t valueBegin = out.size();
-        if (!appendVariant(out, value)) {
+        const std::int32_t valued = appendVariant(out, value);
+        if (valued == kFormatStatusOutOfMemory) {
+            return valued;
+        }
+        if (valued != 0) {
             appendText(out, body.language, tText::kNoValue);
             status = kFormatStatusValueMissing;
         }
@@ -466,7 +499,7 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
 }
 
 // Runs `lines` (answering a status) over a tTextOut on `out` and appends what they put; out of
-// memory, `out` stays as it was.
+// memory, thrown or answered, `out` stays as it was.
 template <class Lines> std::int32_t written(std::string& out, Lines&& lines) noexcept {
     return guarded(out, [&] {
         tTextOut text(out);
@@ -521,9 +554,7 @@ std::int32_t formatDescription(const nDRAVIK100::iStatus2Description* descriptio
 }
 
 std::int32_t appendVariantValue(std::string& out, const iVariantData* value) noexcept {
-    return written(out, [&](tTextOut& text) {
-        return appendVariant(text, value) ? 0 : kFormatStatusValueMissing;
-    });
+    return written(out, [&](tTextOut& text) { return appendVariant(text, value); });
 }
 
 } // namespace nBRAXENFORMAT100

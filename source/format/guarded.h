@@ -1,5 +1,6 @@
 // The one guard of the library's entry points: the standard containers report a failed
-// allocation by throwing, which must not leave an exported function.
+// allocation by throwing, which must not leave an exported function. It is caught here and
+// nowhere else; the library's own steps answer their errors as statuses.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +13,26 @@
 
 namespace nBRAXENFORMAT100::nDETAIL {
 
-// Thrown inside when one of braxen's own containers could not give its contents (a wide
-// string that could not be copied out of a value).
-struct tOutOfMemory {};
-
-// Runs `step` (answering a status, or nothing for 0); answers kFormatStatusOutOfMemory instead
-// when it runs out of memory, with `out` cut back to the length it had.
+// Runs `step` (answering a status, or nothing for 0). Out of memory, whether a standard
+// container threw or the step answered kFormatStatusOutOfMemory, it answers
+// kFormatStatusOutOfMemory with `out` cut back to the length it had.
 template <class Step> std::int32_t guarded(std::string& out, Step&& step) noexcept {
     const std::size_t before = out.size();
+    std::int32_t status = kFormatStatusOutOfMemory;
     try {
         if constexpr (std::is_void_v<decltype(step())>) {
             step();
-            return 0;
+            status = 0;
         } else {
-            return step();
+            status = step();
         }
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
-    } catch (const tOutOfMemory&) {
     }
-    out.resize(before);
-    return kFormatStatusOutOfMemory;
+    if (status == kFormatStatusOutOfMemory) {
+        out.resize(before);
+    }
+    return status;
 }
 
 // The same for a step that builds no caller's text.
