@@ -13,6 +13,7 @@
 
 #include "_utilities.h"
 #include "benchSupport.h"
+#include "text/doubleText.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // Internal text conversions of the library (not exported): widening narrow strings and
-// vectors of them into the wide strings that descriptions store, and the double formatter
-// behind convertToWideString.
+// vectors of them into the wide strings that descriptions store.
 //
 // A narrow byte becomes the wide character of the same value taken as a signed 8-bit number,
 // sign-extended to 16 bits: 0x00 to 0x7F stay U+0000 to U+007F, 0x80 to 0xFF become U+FF80 to
@@ -33,14 +32,5 @@ void convertNarrowToWideString(const char* text, std::size_t length, nSTL::wstri
 void convertNarrowToWideStringVector(const nSTL::vector<nSTL::string>& source,
                                      nSTL::vector<nSTL::wstring>& destination,
                                      nDRAVIK100::tStatus2& status) noexcept;
-
-// Room for the text of formatDouble, NUL included.
-inline constexpr std::size_t kDoubleTextCapacity = 32;
-
-// Writes exactly what the runtime's snprintf writes for "%.16le" (an optional "-", one
-// digit, ".", sixteen digits, "e", the exponent's sign and digits), and answers its length.
-// Finite values in the default rounding mode and with "." as the locale's decimal point take
-// a fast exact path; everything else goes to snprintf itself.
-std::size_t formatDouble(double value, char (&buffer)[kDoubleTextCapacity]) noexcept;
 
 } // namespace nBRAXEN100

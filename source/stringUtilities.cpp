@@ -4,6 +4,7 @@
 
 #include "_utilities.h"
 #include "braxen/integerFormatting.h"
+#include "text/doubleText.h"
 
 namespace nBRAXEN100 {
 

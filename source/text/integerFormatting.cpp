@@ -6,14 +6,14 @@
 #include <cstring>
 #include <limits>
 
-#include "_decimalDigits.h"
-#include "_hexDigits.h"
-#include "integerFormattingInternal.h"
+#include "_compiler.h"
+#include "text/_decimalDigits.h"
+#include "text/_hexDigits.h"
+#include "text/integerFormattingInternal.h"
 
 #if defined(BRAXEN_ITOA_VARIANTS)
 #include <cpuid.h>
 #include <immintrin.h>
-#define BRAXEN_TARGET_V3 [[gnu::target("avx2,bmi,bmi2,lzcnt")]]
 #endif
 
 namespace nBRAXEN100 {
@@ -68,7 +68,7 @@ BRAXEN_HOT_INLINE char* writeDecimal(char* out, std::uint64_t value) {
     return out + 8;
 }
 
-// --- hexadecimal: eight digits at a time in a 64-bit word (_hexDigits.h) -----------------
+// --- hexadecimal: eight digits at a time in a 64-bit word (text/_hexDigits.h) ------------
 
 // Stores the count low bytes of word at place, its least significant byte first.
 BRAXEN_HOT_INLINE void storeLowBytes(char* place, std::uint64_t word, std::size_t count) {
@@ -237,16 +237,6 @@ std::uint64_t writeSign(char*& out, std::int64_t value) {
     return 0 - static_cast<std::uint64_t>(value);
 }
 
-// Each itoa entry starts at a 64-byte boundary, and with GCC every jump target that only a
-// jump reaches too (-falign-jumps=64, source/CMakeLists.txt): how the few instructions of
-// the radix-16 and radix-10 paths fall into the processor's fetch blocks moves their cost by
-// a tenth.
-#if defined(__GNUC__)
-#define BRAXEN_ENTRY [[gnu::aligned(64)]]
-#else
-#define BRAXEN_ENTRY
-#endif
-
 // itoa for a radix other than 10 and 16.
 template <class T> BRAXEN_COLD char* itoaOtherRadix(char* buffer, T value, std::uint32_t radix) {
     if (!isValidRadix(radix)) {
@@ -313,15 +303,6 @@ BRAXEN_ENTRY BRAXEN_TARGET_V3 char* itoaV3(char* buffer, std::uint64_t value,
                                            std::uint32_t radix) noexcept {
     return formatPlainV3(buffer, value, radix);
 }
-
-// The resolvers run while the dynamic linker relocates the library, before any constructor
-// (a sanitizer's runtime's too): nothing in them may be instrumented.
-#if defined(__has_attribute) && __has_attribute(no_stack_protector)
-#define BRAXEN_RESOLVER                                                                            \
-    __attribute__((no_sanitize("address", "undefined", "thread"), no_stack_protector, noinline))
-#else
-#define BRAXEN_RESOLVER __attribute__((no_sanitize("address", "undefined", "thread"), noinline))
-#endif
 
 BRAXEN_RESOLVER bool processorRunsV3() noexcept {
     unsigned a = 0;

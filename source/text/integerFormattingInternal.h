@@ -9,9 +9,7 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(BRAXEN_PORTABLE)
-#define BRAXEN_ITOA_VARIANTS 1
-#endif
+#include "_compiler.h"
 
 namespace nBRAXEN100::nITOAVARIANTS {
 

@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "_hexDigits.h"
-#include "integerFormattingInternal.h"
+#include "text/_hexDigits.h"
+#include "text/integerFormattingInternal.h"
 
 namespace nBRAXEN100 {
 
