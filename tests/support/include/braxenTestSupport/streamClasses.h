@@ -40,6 +40,9 @@ BRAXEN_STREAM_CLASS(tVariantWideString, nBRAXEN100::tVariantAttributeData<nSTL::
 #include "descriptionClasses.def.h"
 
 template <class... T> struct tTypeList {
+    // The same types as the arguments of another template (a test framework's type list).
+    template <template <class...> class tOther> using as = tOther<T...>;
+
     // Calls visit.template operator()<T>() for each type, in order, until one answers true;
     // answers whether one did.
     template <class Visit> static bool anyOf(Visit&& visit) {
