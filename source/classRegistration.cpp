@@ -1,17 +1,15 @@
 // The registration records of the library's classes. They are built at static
 // initialisation in this fixed order, and destroyed in the reverse order at static
 // destruction: nothing else in the library has dynamic static initialisation, so these
-// records exist before the module entry runs and outlive it. The kernel-side companion is
-// loaded between the records of the F64 description and of the device GUID description.
+// records exist before the module entry runs and outlive it. The description classes come in
+// the order of their table, descriptionClasses.def.h, which also places the load of the
+// kernel-side companion among them.
 #include <atomic>
 #include <iterator>
 
+#include "braxen/braxen.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
-#include "braxen/tConflictingAttributesStatusDescription.h"
-#include "braxen/tDeviceGUIDStatusDescription.h"
-#include "braxen/tGenericStatusDescription.h"
-#include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 #include "classMachinery.h"
 #include "keelDevGuidUtilsInternal.h"
@@ -45,24 +43,16 @@ BRAXEN_CLASS_RECORD(tVariantAttributeData<nSTL::wstring>,
                     "nBRAXEN100::tVariantAttributeData<_STL::wstring>",
                     classFactory<tVariantAttributeData<nSTL::wstring>>, classDeleter);
 
-BRAXEN_CLASS_RECORD(tConflictingAttributesStatusDescription,
-                    "nBRAXEN100::tConflictingAttributesStatusDescription",
-                    classFactory<tConflictingAttributesStatusDescription>, classDeleter);
-
-BRAXEN_CLASS_RECORD(tGenericStatusDescriptionWithF64,
-                    "nBRAXEN100::tGenericStatusDescriptionWithF64",
-                    classFactory<tGenericStatusDescriptionWithF64>, classDeleter);
-
+// The description classes in the order of their table, the companion at its place there.
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
+    BRAXEN_CLASS_RECORD(tClassName, "nBRAXEN100::" #tClassName, classFactory<tClassName>,          \
+                        classDeleter);
 // The kernel-side companion, loaded here and released when the module is unloaded.
-namespace {
-const _tKernelCompanion gKernelCompanion;
-}
-
-BRAXEN_CLASS_RECORD(tDeviceGUIDStatusDescription, "nBRAXEN100::tDeviceGUIDStatusDescription",
-                    classFactory<tDeviceGUIDStatusDescription>, classDeleter);
-
-BRAXEN_CLASS_RECORD(tGenericStatusDescription, "nBRAXEN100::tGenericStatusDescription",
-                    classFactory<tGenericStatusDescription>, classDeleter);
+#define BRAXEN_KERNEL_COMPANION()                                                                  \
+    namespace {                                                                                    \
+    const _tKernelCompanion gKernelCompanion;                                                      \
+    }
+#include "descriptionClasses.def.h"
 
 namespace {
 // The library's own records, each with the registry word remembered for it. Both are fixed
@@ -74,10 +64,8 @@ const nVELKAN100::tClassImplementation* const kOwnRecords[] = {
     &tVariantAttributeData<std::uint64_t>::___myClassImplementation,
     &tVariantAttributeData<double>::___myClassImplementation,
     &tVariantAttributeData<nSTL::wstring>::___myClassImplementation,
-    &tConflictingAttributesStatusDescription::___myClassImplementation,
-    &tGenericStatusDescriptionWithF64::___myClassImplementation,
-    &tDeviceGUIDStatusDescription::___myClassImplementation,
-    &tGenericStatusDescription::___myClassImplementation,
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) &tClassName::___myClassImplementation,
+#include "descriptionClasses.def.h"
 };
 std::atomic<std::uintptr_t> gOwnRegistryWords[std::size(kOwnRecords)];
 } // namespace

@@ -5,9 +5,15 @@
 # table. Each format has one kind of table name of its own, left out of the comparison: ELF
 # exports the type information's name strings (PE compares type information by name text),
 # PE exports the construction virtual tables of a class exported as a whole.
-# cmake -DLIBRARY=<path> -DEXPECTED=<list> -DCXXFILT=<c++filt> (-DNM=<nm> | -DOBJDUMP=<objdump>)
-#       -P checkExports.cmake
+# The names every description class exports come from the table of the description classes
+# (cmake/BraxenDescriptionClasses.cmake) and are left out of the list; so are the internal
+# members their headers mark. The table also gives the description classes' entries of the
+# DLL's module-definition file (DEFINITION), which are checked on both platforms.
+# cmake -DLIBRARY=<path> -DEXPECTED=<list> -DDEFINITION=<braxenu.def> -DCXXFILT=<c++filt>
+#       (-DNM=<nm> | -DOBJDUMP=<objdump>) -P checkExports.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BraxenReadExports.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BraxenDescriptionClasses.cmake)
+braxen_description_classes(_descriptions)
 braxen_read_exports(${LIBRARY} _mangled)
 list(JOIN _mangled "\n" _table)
 execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${_table}" COMMAND ${CXXFILT}
@@ -19,16 +25,19 @@ endif()
 string(REPLACE "\n" ";" _lines "${_symbols}")
 
 # Internal names: module state and phases, status helpers, class machinery helpers, the
-# narrow conversions, the companion's handles, the value classes' internal identity members.
+# narrow conversions, the companion's handles, the description classes' hidden members, the
+# value classes' internal identity members.
 set(_forbidden
   "moduleLoaded" "moduleStarted" "modulePath" "modulePhaseDispatch" "moduleEntry"
   "checkDependencyVersions" "raiseStatus" "assignStatus" "statusCodeName" "cachedClass"
   "destroyByClass" "destroyWithLocalStatus" "classFactory" "classDeleter" "abstractClass"
   "convertNarrowToWideString" "_getKeelDeviceFromGuid" "_kernelCompanionLib" "_socketDispatch"
   "_loadKernelCompanion" "_unloadKernelCompanion" "_queryModuleFilePath"
-  "tConflictingAttributesStatusDescription::_copy" "tConflictingAttributesStatusDescription::_setValue"
-  "tConflictingAttributesStatusDescription::_appendPair" "tDeviceGUIDStatusDescription::_copy"
 )
+foreach(_class IN LISTS _descriptions)
+  braxen_description_class_hidden(${_class} _hidden)
+  list(APPEND _forbidden ${_hidden})
+endforeach()
 foreach(_type "int" "unsigned int" "unsigned long" "double" "nSTL::basic_string<char16_t> ")
   foreach(_member "::getClass(" "::staticGetClass(" "::___ORBGetTObject(")
     list(APPEND _forbidden "tVariantAttributeData<${_type}>${_member}")
@@ -60,6 +69,10 @@ foreach(_line IN LISTS _lines)
 endforeach()
 
 file(STRINGS ${EXPECTED} _expected)
+foreach(_class IN LISTS _descriptions)
+  braxen_description_class_exports(${_class} _classExports)
+  list(APPEND _expected ${_classExports})
+endforeach()
 list(SORT _exported)
 list(SORT _expected)
 if(NOT "${_exported}" STREQUAL "${_expected}")
@@ -77,6 +90,26 @@ if(NOT "${_exported}" STREQUAL "${_expected}")
   list(LENGTH _expected _expectedCount)
   string(APPEND _failures "${_exportedCount} names exported, ${_expectedCount} listed\n")
 endif()
+# The module-definition file begins with the entries of the description classes exported
+# member by member, in the order of the table, and names no other description class.
+file(READ ${DEFINITION} _definition)
+set(_entries "")
+foreach(_class IN LISTS _descriptions)
+  braxen_description_class_definition(${_class} _classEntries)
+  string(APPEND _entries "${_classEntries}")
+  if(NOT _classEntries)
+    string(LENGTH "${_class}" _length)
+    string(FIND "${_definition}" "10nBRAXEN100${_length}${_class}" _at)
+    if(NOT _at EQUAL -1)
+      string(APPEND _failures "${DEFINITION} names ${_class}, which is exported as a whole\n")
+    endif()
+  endif()
+endforeach()
+string(FIND "${_definition}" "\nEXPORTS\n${_entries}" _at)
+if(_at EQUAL -1)
+  string(APPEND _failures "${DEFINITION} does not begin its exports with\n${_entries}")
+endif()
+
 if(_failures)
   message(FATAL_ERROR "${_failures}")
 endif()

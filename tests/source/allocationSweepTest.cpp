@@ -140,10 +140,7 @@ protected:
     }
 };
 
-using tSweptClasses =
-    ::testing::Types<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString,
-                     tGenericStatusDescription, tGenericStatusDescriptionWithF64,
-                     tConflictingAttributesStatusDescription, tDeviceGUIDStatusDescription>;
+using tSweptClasses = tStreamClasses::as<::testing::Types>;
 TYPED_TEST_SUITE(AllocationSweep, tSweptClasses);
 
 TYPED_TEST(AllocationSweep, CopyConstruction) {

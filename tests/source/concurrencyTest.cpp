@@ -141,10 +141,7 @@ struct tThreadFindings {
 
 template <class T> class ConstOperationsFromThreads : public ::testing::Test {};
 
-using tThreadedClasses =
-    ::testing::Types<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString,
-                     tGenericStatusDescription, tGenericStatusDescriptionWithF64,
-                     tConflictingAttributesStatusDescription, tDeviceGUIDStatusDescription>;
+using tThreadedClasses = tStreamClasses::as<::testing::Types>;
 TYPED_TEST_SUITE(ConstOperationsFromThreads, tThreadedClasses);
 
 TYPED_TEST(ConstOperationsFromThreads, SeeWhatOneThreadSees) {

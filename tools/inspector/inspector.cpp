@@ -134,6 +134,14 @@ EXAMPLES
     braxen-inspect --jsonl driver.log | jq .offset
 )";
 
+// The usage lists the decoded description classes in the order people read them, not in the
+// order of the library's table; each class of the table must be among them.
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
+    static_assert(std::string_view(kUsage).find("\n        nBRAXEN100::" #tClassName "\n") !=      \
+                      std::string_view::npos,                                                      \
+                  "the usage does not list " #tClassName);
+#include "descriptionClasses.def.h"
+
 bool allNull(const tScan& scan) {
     for (const tNode& item : scan.items) {
         if (item.kind != tKind::kNull) {

@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
+#include "braxen/braxen.h"
 #include "braxen/stl/string.h"
-#include "braxen/tConflictingAttributesStatusDescription.h"
-#include "braxen/tDeviceGUIDStatusDescription.h"
-#include "braxen/tGenericStatusDescription.h"
-#include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 
 namespace nBRAXENINSPECT {
@@ -25,10 +22,9 @@ tClassId classIdOf(std::string_view registeredName) noexcept {
         {tVariantAttributeData<double>::___myClassImplementation, tClassId::kVariantF64},
         {tVariantAttributeData<nSTL::wstring>::___myClassImplementation,
          tClassId::kVariantWideString},
-        {tGenericStatusDescription::___myClassImplementation, tClassId::kGeneric},
-        {tGenericStatusDescriptionWithF64::___myClassImplementation, tClassId::kGenericWithF64},
-        {tConflictingAttributesStatusDescription::___myClassImplementation, tClassId::kConflicting},
-        {tDeviceGUIDStatusDescription::___myClassImplementation, tClassId::kDeviceGUID},
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
+    {tClassName::___myClassImplementation, tClassId::k##shortName},
+#include "descriptionClasses.def.h"
     };
     for (const tEntry& entry : kEntries) {
         const char* name = entry.record.getName();

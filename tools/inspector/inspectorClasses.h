@@ -1,5 +1,7 @@
 // The library's classes the inspector knows the stream layout of, told apart by the names
-// they are registered under (taken from the library's own registration records).
+// they are registered under (taken from the library's own registration records). The
+// description classes are those of the library's table (descriptionClasses.def.h), each as
+// k<its short name>.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +16,8 @@ enum class tClassId : std::uint8_t {
     kVariantU64,
     kVariantF64,
     kVariantWideString,
-    kGeneric,
-    kGenericWithF64,
-    kConflicting,
-    kDeviceGUID,
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) k##shortName,
+#include "descriptionClasses.def.h"
 };
 
 tClassId classIdOf(std::string_view registeredName) noexcept;
@@ -26,7 +26,7 @@ constexpr bool isVariant(tClassId id) noexcept {
     return id >= tClassId::kVariantI32 && id <= tClassId::kVariantWideString;
 }
 constexpr bool isDescription(tClassId id) noexcept {
-    return id >= tClassId::kGeneric;
+    return id > tClassId::kVariantWideString;
 }
 constexpr bool isGeneric(tClassId id) noexcept {
     return id == tClassId::kGeneric || id == tClassId::kGenericWithF64;

@@ -2,19 +2,18 @@
 // on any object of them: an object that was read must write again, that writing must read
 // back into an equal object, and writing the second object must give the same bytes.
 //
-// Adding a class: its BRAXEN_STREAM_CLASS line and its entry in tStreamClasses below, and
-// its alias in the list of readExternal targets in fuzz/CMakeLists.txt.
+// The description classes come from the library's table of them (descriptionClasses.def.h),
+// each under its own name; a value class needs its BRAXEN_STREAM_CLASS line, its entry in
+// tStreamClasses below and its alias in the list of readExternal targets in
+// fuzz/CMakeLists.txt.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "braxen/braxen.h"
 #include "braxen/stl/string.h"
-#include "braxen/tConflictingAttributesStatusDescription.h"
-#include "braxen/tDeviceGUIDStatusDescription.h"
-#include "braxen/tGenericStatusDescription.h"
-#include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 #include "classMachinery.h"
 #include "dravik/dravikStatus.h"
@@ -36,13 +35,14 @@ BRAXEN_STREAM_CLASS(tVariantU32, nBRAXEN100::tVariantAttributeData<std::uint32_t
 BRAXEN_STREAM_CLASS(tVariantU64, nBRAXEN100::tVariantAttributeData<std::uint64_t>)
 BRAXEN_STREAM_CLASS(tVariantF64, nBRAXEN100::tVariantAttributeData<double>)
 BRAXEN_STREAM_CLASS(tVariantWideString, nBRAXEN100::tVariantAttributeData<nSTL::wstring>)
-BRAXEN_STREAM_CLASS(tGenericStatusDescription, nBRAXEN100::tGenericStatusDescription)
-BRAXEN_STREAM_CLASS(tGenericStatusDescriptionWithF64, nBRAXEN100::tGenericStatusDescriptionWithF64)
-BRAXEN_STREAM_CLASS(tConflictingAttributesStatusDescription,
-                    nBRAXEN100::tConflictingAttributesStatusDescription)
-BRAXEN_STREAM_CLASS(tDeviceGUIDStatusDescription, nBRAXEN100::tDeviceGUIDStatusDescription)
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
+    BRAXEN_STREAM_CLASS(tClassName, nBRAXEN100::tClassName)
+#include "descriptionClasses.def.h"
 
 template <class... T> struct tTypeList {
+    // The same types as the arguments of another template (a test framework's type list).
+    template <template <class...> class tOther> using as = tOther<T...>;
+
     // Calls visit.template operator()<T>() for each type, in order, until one answers true;
     // answers whether one did.
     template <class Visit> static bool anyOf(Visit&& visit) {
@@ -52,9 +52,10 @@ template <class... T> struct tTypeList {
 
 // Every concrete registered class of the library.
 using tStreamClasses =
-    tTypeList<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString,
-              tGenericStatusDescription, tGenericStatusDescriptionWithF64,
-              tConflictingAttributesStatusDescription, tDeviceGUIDStatusDescription>;
+    tTypeList<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString
+#define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) , tClassName
+#include "descriptionClasses.def.h"
+              >;
 
 // --- objects by class ------------------------------------------------------------------------
 
