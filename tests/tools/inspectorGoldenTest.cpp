@@ -697,7 +697,10 @@ TEST(InspectorStreaming, JsonLinesGiveADocumentPerItem) {
 }
 
 // The writers that put a common node or text in one piece write what the general writers
-// write, on every stream of the golden runs, in every style, with and without the walk.
+// write, and the library's objects compared directly with the stream's nodes give what the
+// comparison of the library's tree with the stream's gives, on every stream of the golden
+// runs, in every style, with and without the walk, and on streams with a byte changed, which
+// the library often reads as something else than the bytes say.
 TEST(InspectorWriters, OnePieceWritersWriteWhatTheGeneralOnesWrite) {
     for (const tGoldenCase& golden : kGoldenCases) {
         if (golden.stream == nullptr) {
@@ -717,6 +720,19 @@ TEST(InspectorWriters, OnePieceWritersWriteWhatTheGeneralOnesWrite) {
                 const tRun plain = inspectBytes(bytes, options);
                 EXPECT_EQ(fast.transcript(), plain.transcript());
             }
+        }
+    }
+    std::mt19937 random(54321);
+    for (const tBytes& stream : {genericStream(), genericWithF64Stream(), conflictingStream(),
+                                 statusesStream(), deviceGUIDStream()}) {
+        for (int round = 0; round < 200; ++round) {
+            tBytes changed = stream;
+            changed[random() % changed.size()] = static_cast<std::uint8_t>(random());
+            nBRAXENINSPECT::tOptions options;
+            options.jsonLines = round % 2 == 0;
+            const tRun fast = inspectBytes(changed, options);
+            options.plainWriters = true;
+            EXPECT_EQ(fast.transcript(), inspectBytes(changed, options).transcript()) << round;
         }
     }
     const std::string_view texts[] = {

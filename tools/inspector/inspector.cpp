@@ -205,14 +205,15 @@ void parseForm(std::string_view value, tInputForm& form, std::string& error) {
 }
 
 // What the library makes of one top-level item, from the item's own bytes.
-tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm form, bool walk,
-                        const nBRAXENFORMAT100::tLanguage* messages) {
+tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm form,
+                        const tOptions& options) {
     tVerdict verdict;
+    const tLibraryRead how{options.walk, options.messages, options.plainWriters};
     tLibraryView view;
     if (form == tForm::kStatuses) {
-        view = readStatusThroughLibrary(bytes, {item.name, item.index}, walk, messages);
+        view = readStatusThroughLibrary(bytes, item, how);
     } else if (item.kind == tKind::kObject && item.object->known) {
-        view = readObjectThroughLibrary(bytes, {item.name, item.index}, walk, messages);
+        view = readObjectThroughLibrary(bytes, item, how);
     } else {
         return verdict;
     }
@@ -222,12 +223,9 @@ tVerdict libraryVerdict(std::span<const std::uint8_t> bytes, tNode& item, tForm 
         verdict.state = tVerdict::tState::kRefused;
         return verdict;
     }
-    verdict.difference = firstDifference(item, view.tree);
+    verdict.difference = std::move(view.difference);
     verdict.state =
         verdict.difference.empty() ? tVerdict::tState::kMatches : tVerdict::tState::kDiffers;
-    if (walk) {
-        transferWalks(item, view.tree);
-    }
     return verdict;
 }
 
@@ -587,8 +585,7 @@ private:
             }
             const std::span<const std::uint8_t> itemBytes =
                 bytes.subspan(node.offset - offset, node.size);
-            tVerdict verdict =
-                libraryVerdict(itemBytes, node, _report.form, _options.walk, _options.messages);
+            tVerdict verdict = libraryVerdict(itemBytes, node, _report.form, _options);
             if (verdict.state == tVerdict::tState::kDiffers ||
                 verdict.state == tVerdict::tState::kRefused) {
                 ++_report.findings;

@@ -40,8 +40,9 @@ struct tOptions {
     // The words the messages are formatted in: set by run() from the catalogue; null for no
     // messages.
     const nBRAXENFORMAT100::tLanguage* messages = nullptr;
-    // Writes every node through the general writers, none in one piece: the output is the
-    // same, which the tests check; no option sets it.
+    // Takes the plain twin of every fast path: writes every node through the general writers,
+    // none in one piece, and compares what the library read through its tree, never directly.
+    // The output is the same, which the tests check; no option sets it.
     bool plainWriters = false;
 };
 

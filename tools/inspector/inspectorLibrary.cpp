@@ -394,24 +394,251 @@ std::string differenceAt(const tNode& stream, const tNode& library,
     return {};
 }
 
+// --- direct comparison -----------------------------------------------------------------------
+
+// The fast twin of building the library's tree and comparing it with firstDifference: whether
+// the stream's node holds what that tree would hold, checked against the library's objects as
+// the stream's nodes are walked. Each function mirrors the one above that builds that part of
+// the tree, and compares as sameLabel and sameValue do.
+
+bool sameLabel(const tNode& node, tLabel label) {
+    if (node.name == nullptr || label.name == nullptr) {
+        return node.name == label.name && node.index == label.index;
+    }
+    return std::strcmp(node.name, label.name) == 0;
+}
+
+// A node of `kind` with `label`, `a` and `b`, no text, and `fields` children.
+bool holds(const tNode& node, tKind kind, tLabel label, std::uint64_t a, std::uint64_t b,
+           std::size_t fields) {
+    return node.kind == kind && node.a == a && node.b == b && node.text.empty() &&
+           node.children.size() == fields && sameLabel(node, label);
+}
+
+std::uint64_t signExtended(std::int32_t value) {
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+}
+
+bool matches(const tNode& node, tLabel label, std::int32_t value) {
+    return holds(node, tKind::kI32, label, signExtended(value), 0, 0);
+}
+bool matches(const tNode& node, tLabel label, std::uint32_t value) {
+    return holds(node, tKind::kU32, label, value, 0, 0);
+}
+bool matches(const tNode& node, tLabel label, std::uint64_t value) {
+    return holds(node, tKind::kU64, label, value, 0, 0);
+}
+bool matches(const tNode& node, tLabel label, double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof value);
+    return holds(node, tKind::kF64, label, bits, 0, 0);
+}
+bool matches(const tNode& node, tLabel label, const nVELKAN100::tGUID& value) {
+    const tGUIDWords words = guidWords(value.getValue());
+    return holds(node, tKind::kGUID, label, words.a, words.b, 0);
+}
+bool matches(const tNode& node, tLabel label, const nSTL::wstring& value) {
+    const std::size_t bytes = value.size() * sizeof(char16_t);
+    return node.kind == tKind::kWideString && node.a == 0 && node.b == 0 && node.children.empty() &&
+           node.text.size() == bytes &&
+           (bytes == 0 || std::memcmp(node.text.data(), value.data(), bytes) == 0) &&
+           sameLabel(node, label);
+}
+bool matches(const tNode& node, tLabel label, const _tUsageAndDataType& value) {
+    tNode element;
+    setElement(element, static_cast<std::int32_t>(value.usageType), value.dataType, value.count);
+    return holds(node, tKind::kElement, label, element.a, element.b, 0);
+}
+bool stringMatches(const tNode& node, tLabel label, const char* value) {
+    return node.kind == tKind::kString && node.a == 0 && node.b == 0 && node.children.empty() &&
+           node.text == (value != nullptr ? value : "") && sameLabel(node, label);
+}
+
+template <class Value>
+bool vectorMatches(const tNode& node, const char* name, const nSTL::vector<Value>& values) {
+    if (!holds(node, tKind::kVector, {name}, values.size(), 0, values.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!matches(node.children[i], {nullptr, i}, values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool objectMatches(const tNode& node, tLabel label, const tObject* object);
+
+bool statusMatches(const tNode& node, tLabel label, const tStatus2& status) {
+    const bool location = status.hasImplementationObject();
+    if (!holds(node, tKind::kRecord, label, 0, 0, location ? kStatusFields : 2)) {
+        return false;
+    }
+    const std::vector<tNode>& fields = node.children;
+    if (!holds(fields[0], tKind::kStatusCode, {"code"}, signExtended(status.getCode()), 0, 0) ||
+        !matches(fields[1], {"location"}, std::uint32_t{location ? 1u : 0u})) {
+        return false;
+    }
+    return !location || (stringMatches(fields[2], {"component"}, status.getComponent()) &&
+                         stringMatches(fields[3], {"file"}, status.getFile()) &&
+                         matches(fields[4], {"line"}, status.getLine()) &&
+                         objectMatches(fields[5], {"description"}, status.getDescription()));
+}
+
+// The fields of a generic description after its doubles, from the `first` field on.
+bool genericFieldsMatch(const tNode& node, std::size_t first,
+                        const tGenericStatusDescription& description) {
+    const std::vector<tNode>& fields = node.children;
+    return vectorMatches(fields[first], "_i32Vector", description.getI32Vector()) &&
+           vectorMatches(fields[first + 1], "_u32Vector", description.getU32Vector()) &&
+           vectorMatches(fields[first + 2], "_u64Vector", description.getU64Vector()) &&
+           vectorMatches(fields[first + 3], "_guidVector", description.getGUIDVector()) &&
+           vectorMatches(fields[first + 4], "_wideStringVector",
+                         description.getWideStringVector()) &&
+           vectorMatches(fields[first + 5], "_usageAndDataTypeVector",
+                         description.getUsageAndDataTypeVector()) &&
+           statusMatches(fields[first + 6], {"_internalStatus"},
+                         tGenericInternals::statusOf(description));
+}
+
+template <class T> bool variantFieldsMatch(const tNode& node, const tObject& object) {
+    const auto* value = castTo<tVariantAttributeData<T>>(object);
+    if (value == nullptr) {
+        return node.children.empty();
+    }
+    return node.children.size() == 2 &&
+           matches(node.children[0], {"_dataType"}, value->getDataType()) &&
+           matches(node.children[1], {"_value"}, value->getValue());
+}
+
+bool pairMatches(const tNode& node, std::size_t index,
+                 const tConflictingAttributesStatusDescription::tAttributePair& pair) {
+    const bool withValue = pair.second != nullptr;
+    return holds(node, tKind::kRecord, {nullptr, index}, 0, 0, withValue ? 3 : 2) &&
+           matches(node.children[0], {"attributeID"}, pair.first) &&
+           matches(node.children[1], {"flag"}, std::uint32_t{withValue}) &&
+           (!withValue || objectMatches(node.children[2], {"value"}, pair.second));
+}
+
+bool conflictingFieldsMatch(const tNode& node,
+                            const tConflictingAttributesStatusDescription& description) {
+    const auto& pairs = description.getAttributeData();
+    if (node.children.size() != 2) {
+        return false;
+    }
+    const tNode& list = node.children[0];
+    if (!holds(list, tKind::kVector, {"_attributeData"}, pairs.size(), 0, pairs.size())) {
+        return false;
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (!pairMatches(list.children[i], i, pairs[i])) {
+            return false;
+        }
+    }
+    return statusMatches(node.children[1], {"_internalStatus"},
+                         tConflictingInternals::statusOf(description));
+}
+
+// The fields of an object of a class the inspector knows; none when the cast to its class
+// fails, as appendObject then adds none.
+bool fieldsMatch(const tNode& node, tClassId id, const tObject& object) {
+    switch (id) {
+    case tClassId::kVariantI32:
+        return variantFieldsMatch<std::int32_t>(node, object);
+    case tClassId::kVariantU32:
+        return variantFieldsMatch<std::uint32_t>(node, object);
+    case tClassId::kVariantU64:
+        return variantFieldsMatch<std::uint64_t>(node, object);
+    case tClassId::kVariantF64:
+        return variantFieldsMatch<double>(node, object);
+    case tClassId::kVariantWideString:
+        return variantFieldsMatch<nSTL::wstring>(node, object);
+    case tClassId::kGeneric:
+        if (const auto* description = castTo<tGenericStatusDescription>(object)) {
+            return node.children.size() == 7 && genericFieldsMatch(node, 0, *description);
+        }
+        break;
+    case tClassId::kGenericWithF64:
+        if (const auto* description = castTo<tGenericStatusDescriptionWithF64>(object)) {
+            return node.children.size() == 8 &&
+                   vectorMatches(node.children[0], "_f64Vector", description->getF64Vector()) &&
+                   genericFieldsMatch(node, 1, *description);
+        }
+        break;
+    case tClassId::kConflicting:
+        if (const auto* description = castTo<tConflictingAttributesStatusDescription>(object)) {
+            return conflictingFieldsMatch(node, *description);
+        }
+        break;
+    case tClassId::kDeviceGUID:
+        if (const auto* description = castTo<tDeviceGUIDStatusDescription>(object)) {
+            return node.children.size() == 2 &&
+                   matches(node.children[0], {"_isValid"}, description->isValid()) &&
+                   matches(node.children[1], {"_guid"}, description->getGUID());
+        }
+        break;
+    case tClassId::kUnknown:
+        break;
+    }
+    return node.children.empty();
+}
+
+bool objectMatches(const tNode& node, tLabel label, const tObject* object) {
+    if (object == nullptr) {
+        return holds(node, tKind::kNull, label, 0, 0, 0);
+    }
+    std::int32_t status = 0;
+    const nVELKAN100::tClass objectClass = object->getClass(status);
+    const char* name = objectClass.getName(status);
+    if (node.kind != tKind::kObject || node.a != 0 || node.b != 0 || !node.text.empty() ||
+        !sameLabel(node, label) || node.object->className != (name != nullptr ? name : "")) {
+        return false;
+    }
+    return fieldsMatch(node, classIdOf(node.object->className), *object);
+}
+
 } // namespace
 
-tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabel label, bool walk,
-                                      const nBRAXENFORMAT100::tLanguage* messages) {
+namespace {
+
+// Compares what the library read with the stream's node: directly when that is enough, else
+// through the library's tree (`build` appends it to a root), which says where the two differ,
+// which a walk needs and which the plain twin always builds.
+template <class Build, class Match>
+void compareWithStream(tNode& stream, const tLibraryRead& how, tLibraryView& view, Build&& build,
+                       Match&& match) {
+    view.read = true;
+    if (!how.walk && !how.plain && match()) {
+        return;
+    }
+    tNode root;
+    build(root);
+    tNode& library = root.children.front();
+    view.difference = firstDifference(stream, library);
+    if (how.walk) {
+        transferWalks(stream, library);
+    }
+}
+
+} // namespace
+
+tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tNode& stream,
+                                      const tLibraryRead& how) {
     tLibraryView view;
     nVELKAN100::tMemoryObjectReader reader(frame.data(), frame.size());
     nVELKAN100::iExternalizable* object = reader.readObject(view.status);
     if (object != nullptr) {
         if (view.status >= 0) {
-            view.read = true;
-            tNode root;
-            appendObject(root, label, object, walk);
-            view.tree = std::move(root.children.front());
+            const tLabel label{stream.name, stream.index};
+            compareWithStream(
+                stream, how, view,
+                [&](tNode& root) { appendObject(root, label, object, how.walk); },
+                [&] { return objectMatches(stream, label, object); });
             const auto* description = castTo<nDRAVIK100::iStatus2Description>(*object);
-            if (messages != nullptr && description != nullptr) {
+            if (how.messages != nullptr && description != nullptr) {
                 view.message.made = true;
-                view.message.status =
-                    nBRAXENFORMAT100::formatDescription(description, *messages, view.message.text);
+                view.message.status = nBRAXENFORMAT100::formatDescription(
+                    description, *how.messages, view.message.text);
             }
         }
         destroyThroughClass(object);
@@ -419,21 +646,21 @@ tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabe
     return view;
 }
 
-tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabel label, bool walk,
-                                      const nBRAXENFORMAT100::tLanguage* messages) {
+tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tNode& stream,
+                                      const tLibraryRead& how) {
     tLibraryView view;
     nVELKAN100::tMemoryObjectReader reader(bytes.data(), bytes.size());
     tStatus2 status;
     status.readExternal(reader, view.status);
     if (view.status >= 0) {
-        view.read = true;
-        tNode root;
-        appendStatus(root, label, status, walk);
-        view.tree = std::move(root.children.front());
-        if (messages != nullptr) {
+        const tLabel label{stream.name, stream.index};
+        compareWithStream(
+            stream, how, view, [&](tNode& root) { appendStatus(root, label, status, how.walk); },
+            [&] { return statusMatches(stream, label, status); });
+        if (how.messages != nullptr) {
             view.message.made = true;
             view.message.status =
-                nBRAXENFORMAT100::formatStatus(status, *messages, view.message.text);
+                nBRAXENFORMAT100::formatStatus(status, *how.messages, view.message.text);
         }
     }
     return view;

@@ -1,7 +1,8 @@
 // The library's side of the inspector: reads an object (or a status) through the library
-// itself, with VELKAN's reader creating each object by its registered class name, then
-// builds the inspector's tree from the objects' getters, in the same shape as the stream
-// scanner's tree, so that the two can be compared item by item. With a walk it also walks
+// itself, with VELKAN's reader creating each object by its registered class name, and
+// compares what the objects' getters give with the stream scanner's tree, item by item:
+// directly, or through a tree built from the getters in the scanner's shape, which says where
+// the two differ. With a walk it also walks
 // each generic description's control elements as a message formatter would, and with a
 // catalogue it formats the message of each status and description.
 #pragma once
@@ -23,20 +24,28 @@ struct tMessage {
 };
 
 struct tLibraryView {
-    bool read = false;       // the library read the item; `tree` shows what it holds
+    bool read = false;       // the library read the item, and it was compared with the stream's
     std::int32_t status = 0; // the reader's status
-    tNode tree;
+    std::string difference;  // where the library holds something else; empty when it does not
     tMessage message;
 };
 
-// Reads one framed object (the bytes of its frame) with readObject; `label` is the label of
-// the stream's node for it. With `messages`, a description also gets its message.
-tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tLabel label, bool walk,
-                                      const nBRAXENFORMAT100::tLanguage* messages);
-// Reads a status in DRAVIK's form with tStatus2::readExternal; with `messages`, it gets its
-// message.
-tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tLabel label, bool walk,
-                                      const nBRAXENFORMAT100::tLanguage* messages);
+// What a reading through the library makes besides the comparison.
+struct tLibraryRead {
+    bool walk = false; // walk each generic description, the walks onto the stream's tree
+    const nBRAXENFORMAT100::tLanguage* messages = nullptr; // the words of messages, or none
+    // Compare through the library's tree always, never directly: the plain twin.
+    bool plain = false;
+};
+
+// Reads one framed object (the bytes of its frame) with readObject and compares it with the
+// stream's node for it. With messages, a description also gets its message.
+tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tNode& stream,
+                                      const tLibraryRead& how);
+// Reads a status in DRAVIK's form with tStatus2::readExternal and compares it with the
+// stream's node for it; with messages, it gets its message.
+tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tNode& stream,
+                                      const tLibraryRead& how);
 
 // Where the library's tree first differs from the stream's, as a sentence; empty when the
 // two hold the same items (offsets and notes aside).

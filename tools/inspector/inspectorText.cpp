@@ -102,12 +102,19 @@ std::u16string wideText(const tNode& node) {
     return units;
 }
 
-void setGUID(tNode& node, const _GUID& guid) {
-    node.a = (std::uint64_t{guid.Data1} << 32) | (std::uint64_t{guid.Data2} << 16) | guid.Data3;
-    node.b = 0;
+tGUIDWords guidWords(const _GUID& guid) {
+    tGUIDWords words;
+    words.a = (std::uint64_t{guid.Data1} << 32) | (std::uint64_t{guid.Data2} << 16) | guid.Data3;
     for (const std::uint8_t byte : guid.Data4) {
-        node.b = (node.b << 8) | byte;
+        words.b = (words.b << 8) | byte;
     }
+    return words;
+}
+
+void setGUID(tNode& node, const _GUID& guid) {
+    const tGUIDWords words = guidWords(guid);
+    node.a = words.a;
+    node.b = words.b;
 }
 
 std::string guidText(const tNode& node) {

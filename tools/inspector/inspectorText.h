@@ -26,6 +26,13 @@ const char* variantTagName(std::int32_t tag) noexcept;
 void setWideText(tNode& node, const char16_t* units, std::size_t count);
 std::u16string wideText(const tNode& node);
 
+// A GUID as a node holds it: `a` Data1, Data2, Data3; `b` the 8 bytes of Data4, first byte
+// highest.
+struct tGUIDWords {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+};
+tGUIDWords guidWords(const _GUID& guid);
 void setGUID(tNode& node, const _GUID& guid);
 // {6B29FC40-CA47-1067-B31D-00DD010662DA}
 std::string guidText(const tNode& node);
