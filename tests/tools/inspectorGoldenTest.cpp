@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "../source/descriptionTestSupport.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -30,6 +29,7 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 #include "braxen/versions.h"
+#include "braxenTestSupport/descriptionTestSupport.h"
 #include "dravik/dravikStatus.h"
 #if defined(BRAXEN_EXAMPLE_CATALOG)
 #include "driverStatuses.h"
