@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace benchSupport {
+namespace nBENCHSUPPORT {
 
 // Runs the benchmarks registered so far with the command line's options; 1 for an option
 // the library does not know.
@@ -51,4 +51,4 @@ inline std::vector<double> randomBitDoubles() {
     return values;
 }
 
-} // namespace benchSupport
+} // namespace nBENCHSUPPORT

@@ -153,5 +153,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cInterfaceBench: the C and C++ texts differ\n");
         return 1;
     }
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

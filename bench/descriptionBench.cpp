@@ -28,10 +28,10 @@
 namespace {
 
 using namespace nBRAXEN100;
-using nBraxenBenchPeers::pushBoth;
-using nBraxenBenchPeers::tElement;
-using nBraxenBenchPeers::tTwoVectors;
-using nBraxenBenchPeers::vectorOfOne;
+using nBENCHPEERS::pushBoth;
+using nBENCHPEERS::tElement;
+using nBENCHPEERS::tTwoVectors;
+using nBENCHPEERS::vectorOfOne;
 using nVELKAN100::tGUID;
 using nVELKAN100::tMemoryObjectReader;
 using nVELKAN100::tMemoryObjectWriter;
@@ -168,7 +168,7 @@ void oneValueVectorCall(benchmark::State& state) {
 // The floor of the description's layout: a control element and a value in two vectors.
 void oneValueTwoVectorsCall(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(nBraxenBenchPeers::twoVectorsOfOne(kU, 7));
+        benchmark::DoNotOptimize(nBENCHPEERS::twoVectorsOfOne(kU, 7));
     }
 }
 
@@ -442,5 +442,5 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     registerAll();
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

@@ -329,5 +329,5 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((name + "/braxen-fresh").c_str(), formatBraxenFresh, c);
         benchmark::RegisterBenchmark((name + "/snprintf").c_str(), formatSnprintf, c);
     }
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

@@ -172,5 +172,5 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     registerAll();
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

@@ -741,5 +741,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

@@ -33,15 +33,15 @@ struct tLog {
         nVELKAN100::tMemoryObjectWriter writer;
         std::int32_t status = 0;
         for (std::size_t round = 0; round < rounds; ++round) {
-            for (const nRoundtrip::tDriverStatus& raised : nRoundtrip::kDriverStatuses) {
+            for (const nROUNDTRIP::tDriverStatus& raised : nROUNDTRIP::kDriverStatuses) {
                 nDRAVIK100::iStatus2Description* description =
-                    nRoundtrip::newDriverDescription(raised.kind, status);
+                    nROUNDTRIP::newDriverDescription(raised.kind, status);
                 nDRAVIK100::tStatus2 driverStatus;
                 driverStatus._allocateImplementationObject(
-                    raised.code, nRoundtrip::kDriverComponent, "examples/roundtrip/writer.cpp", 48,
+                    raised.code, nROUNDTRIP::kDriverComponent, "examples/roundtrip/writer.cpp", 48,
                     description);
                 if (description != nullptr) {
-                    nRoundtrip::destroyByClass(description);
+                    nROUNDTRIP::destroyByClass(description);
                 }
                 driverStatus.writeExternal(writer, status);
                 ++statuses;
@@ -144,5 +144,5 @@ int main(int argc, char** argv) {
                                      rounds)
             ->Unit(benchmark::kMillisecond);
     }
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

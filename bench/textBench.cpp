@@ -27,7 +27,7 @@ namespace {
 
 using namespace nBRAXEN100;
 
-constexpr std::size_t kValueCount = benchSupport::kDoubleCount;
+constexpr std::size_t kValueCount = nBENCHSUPPORT::kDoubleCount;
 
 // Values whose bit length is uniform over the type's width, so every digit count occurs.
 template <class T> std::vector<T> spreadValues() {
@@ -66,8 +66,8 @@ template <class T> void itoaToChars(benchmark::State& state, std::uint32_t radix
     }
 }
 
-using benchSupport::everydayDoubles;
-using benchSupport::randomBitDoubles;
+using nBENCHSUPPORT::everydayDoubles;
+using nBENCHSUPPORT::randomBitDoubles;
 
 void convertDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
     const std::vector<double> values = make();
@@ -220,5 +220,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

@@ -13,16 +13,16 @@
 
 #include "_utilities.h"
 #include "benchSupport.h"
-#include "text/doubleText.h"
+#include "text/_doubleText.h"
 
 namespace {
 
 using namespace nBRAXEN100;
 
-constexpr std::size_t kValueCount = benchSupport::kDoubleCount;
+constexpr std::size_t kValueCount = nBENCHSUPPORT::kDoubleCount;
 
-using benchSupport::everydayDoubles;
-using benchSupport::randomBitDoubles;
+using nBENCHSUPPORT::everydayDoubles;
+using nBENCHSUPPORT::randomBitDoubles;
 
 void formatDoubleBraxen(benchmark::State& state, std::vector<double> (*make)()) {
     const std::vector<double> values = make();
@@ -97,5 +97,5 @@ void registerAll() {
 
 int main(int argc, char** argv) {
     registerAll();
-    return benchSupport::runRegisteredBenchmarks(argc, argv);
+    return nBENCHSUPPORT::runRegisteredBenchmarks(argc, argv);
 }

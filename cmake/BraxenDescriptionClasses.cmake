@@ -1,8 +1,8 @@
 # The library's description classes as the build side needs them, all read from their one
-# table, source/descriptionClasses.def.h: the classes (the readExternal fuzz targets), and for
+# table, source/_descriptionClasses.def.h: the classes (the readExternal fuzz targets), and for
 # the export checks the names every description class exports, the internal members its
 # header marks, and its entries in the DLL's module-definition file.
-set(BRAXEN_DESCRIPTION_TABLE ${CMAKE_CURRENT_LIST_DIR}/../source/descriptionClasses.def.h)
+set(BRAXEN_DESCRIPTION_TABLE ${CMAKE_CURRENT_LIST_DIR}/../source/_descriptionClasses.def.h)
 set(BRAXEN_PUBLIC_HEADERS ${CMAKE_CURRENT_LIST_DIR}/../source/include/braxen)
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS

@@ -15,7 +15,7 @@
 // result. BRAXEN_PORTABLE (the CMake option of that name) builds the plain twins only, so
 // that the test suite runs on them too; otherwise BRAXEN_SSE2 is set where the target has
 // SSE2 (every x86-64), and the x86-64 ELF build adds the itoa variants chosen at load time
-// (text/integerFormattingInternal.h).
+// (text/_integerFormatting.h).
 #if defined(__SSE2__) && !defined(BRAXEN_PORTABLE)
 #define BRAXEN_SSE2 1
 #endif

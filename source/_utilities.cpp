@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "statusRules.h"
+#include "_statusRules.h"
 
 namespace nBRAXEN100 {
 

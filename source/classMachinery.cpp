@@ -1,4 +1,4 @@
-#include "classMachinery.h"
+#include "_classMachinery.h"
 
 namespace nBRAXEN100 {
 

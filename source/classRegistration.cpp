@@ -2,17 +2,17 @@
 // initialisation in this fixed order, and destroyed in the reverse order at static
 // destruction: nothing else in the library has dynamic static initialisation, so these
 // records exist before the module entry runs and outlive it. The description classes come in
-// the order of their table, descriptionClasses.def.h, which also places the load of the
+// the order of their table, _descriptionClasses.def.h, which also places the load of the
 // kernel-side companion among them.
 #include <atomic>
 #include <iterator>
 
+#include "_classMachinery.h"
+#include "_keelDevGuidUtils.h"
 #include "braxen/braxen.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
 #include "braxen/tVariantAttributeData.h"
-#include "classMachinery.h"
-#include "keelDevGuidUtilsInternal.h"
 
 // Each record copies its name from a temporary narrow string that is freed right after;
 // without memory for the temporary the record is made with an empty name.
@@ -52,7 +52,7 @@ BRAXEN_CLASS_RECORD(tVariantAttributeData<nSTL::wstring>,
     namespace {                                                                                    \
     const _tKernelCompanion gKernelCompanion;                                                      \
     }
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
 
 namespace {
 // The library's own records, each with the registry word remembered for it. Both are fixed
@@ -65,7 +65,7 @@ const nVELKAN100::tClassImplementation* const kOwnRecords[] = {
     &tVariantAttributeData<double>::___myClassImplementation,
     &tVariantAttributeData<nSTL::wstring>::___myClassImplementation,
 #define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) &tClassName::___myClassImplementation,
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
 };
 std::atomic<std::uintptr_t> gOwnRegistryWords[std::size(kOwnRecords)];
 } // namespace

@@ -1,6 +1,6 @@
 #include "braxen/iVariantData.h"
 
-#include "classMachinery.h"
+#include "_classMachinery.h"
 #include "keel/keelMemory.h"
 
 namespace nBRAXEN100 {

@@ -1,9 +1,9 @@
 // Device GUIDs: the GUID forms, the GUID attributes of KEEL device nodes, and the kernel
 // companion with its two requests.
-#include "keelDevGuidUtilsInternal.h"
+#include "_keelDevGuidUtils.h"
 
+#include "_statusRules.h"
 #include "keel/keelMemory.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

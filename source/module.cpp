@@ -1,4 +1,4 @@
-#include "module.h"
+#include "_module.h"
 
 #include <cstdio>
 #include <cstring>

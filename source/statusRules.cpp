@@ -1,4 +1,4 @@
-#include "statusRules.h"
+#include "_statusRules.h"
 
 namespace nBRAXEN100 {
 

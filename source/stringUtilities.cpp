@@ -4,7 +4,7 @@
 
 #include "_utilities.h"
 #include "braxen/integerFormatting.h"
-#include "text/doubleText.h"
+#include "text/_doubleText.h"
 
 namespace nBRAXEN100 {
 

@@ -1,8 +1,8 @@
 #include "braxen/tConflictingAttributesStatusDescription.h"
 
+#include "_classMachinery.h"
+#include "_descriptionStreaming.h"
 #include "braxen/tVariantAttributeData.h"
-#include "classMachinery.h"
-#include "descriptionStreaming.h"
 
 namespace nBRAXEN100 {
 

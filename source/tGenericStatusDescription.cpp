@@ -1,9 +1,9 @@
 #include "braxen/tGenericStatusDescription.h"
 
+#include "_classMachinery.h"
+#include "_descriptionStreaming.h"
+#include "_tGenericStatusDescription.h"
 #include "_utilities.h"
-#include "classMachinery.h"
-#include "descriptionStreaming.h"
-#include "tGenericStatusDescriptionInternal.h"
 
 namespace nBRAXEN100 {
 

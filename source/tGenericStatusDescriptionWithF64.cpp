@@ -1,8 +1,8 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 
-#include "classMachinery.h"
-#include "descriptionStreaming.h"
-#include "tGenericStatusDescriptionInternal.h"
+#include "_classMachinery.h"
+#include "_descriptionStreaming.h"
+#include "_tGenericStatusDescription.h"
 
 namespace nBRAXEN100 {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "classMachinery.h"
+#include "_classMachinery.h"
 
 namespace nBRAXEN100 {
 

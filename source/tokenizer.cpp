@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tokenizerInternal.h"
+#include "_tokenizer.h"
 
 // The scan reads the text in blocks of 64 bytes and turns each block into two 64-bit masks,
 // white space and double quotes (bit i for byte i). Between quoted tokens the tokens of a

@@ -1,8 +1,8 @@
 #include "braxen/versions.h"
 
+#include "_module.h"
+#include "_statusRules.h"
 #include "dravik/dravikTrace.h"
-#include "module.h"
-#include "statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {

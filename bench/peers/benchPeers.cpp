@@ -1,6 +1,6 @@
 #include "benchPeers.h"
 
-namespace nBraxenBenchPeers {
+namespace nBENCHPEERS {
 
 // The data type a generic description records for a 32-bit signed value.
 constexpr std::int32_t kDataTypeI32 = 0;
@@ -25,4 +25,4 @@ std::int32_t twoVectorsOfOne(std::int32_t usage, std::int32_t value) {
     return target.values.front();
 }
 
-} // namespace nBraxenBenchPeers
+} // namespace nBENCHPEERS

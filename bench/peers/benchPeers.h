@@ -16,7 +16,7 @@
 #define BRAXEN_BENCH_PEERS_API __attribute__((visibility("default")))
 #endif
 
-namespace nBraxenBenchPeers {
+namespace nBENCHPEERS {
 
 // What a scalar setter stores: a control element beside the value.
 struct tElement {
@@ -41,4 +41,4 @@ BRAXEN_BENCH_PEERS_API std::int32_t vectorOfOne(std::int32_t value);
 // allocations, as the description's control elements and values take); answers the value.
 BRAXEN_BENCH_PEERS_API std::int32_t twoVectorsOfOne(std::int32_t usage, std::int32_t value);
 
-} // namespace nBraxenBenchPeers
+} // namespace nBENCHPEERS

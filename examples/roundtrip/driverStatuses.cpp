@@ -5,7 +5,7 @@
 #include "braxen/stl/vector.h"
 #include "velkan/velkanObject.h"
 
-namespace nRoundtrip {
+namespace nROUNDTRIP {
 
 using namespace nBRAXEN100;
 
@@ -87,4 +87,4 @@ void destroyByClass(nVELKAN100::tObject* object) {
     object->getClass(status).deleteInstance(object, status);
 }
 
-} // namespace nRoundtrip
+} // namespace nROUNDTRIP

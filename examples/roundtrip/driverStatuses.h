@@ -12,7 +12,7 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "dravik/dravikStatus.h"
 
-namespace nRoundtrip {
+namespace nROUNDTRIP {
 
 using nBRAXEN100::tUsageType;
 
@@ -72,4 +72,4 @@ nDRAVIK100::iStatus2Description* newDriverDescription(tDescriptionKind kind, std
 // Destroys an object through its class.
 void destroyByClass(nVELKAN100::tObject* object);
 
-} // namespace nRoundtrip
+} // namespace nROUNDTRIP

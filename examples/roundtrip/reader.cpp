@@ -20,7 +20,7 @@
 #include "driverStatuses.h"
 #include "velkan/velkanStream.h"
 
-using namespace nRoundtrip;
+using namespace nROUNDTRIP;
 using namespace nBRAXEN100;
 
 namespace {

@@ -15,7 +15,7 @@
 #include "keel/keelStatus.h"
 #include "velkan/velkanStream.h"
 
-using namespace nRoundtrip;
+using namespace nROUNDTRIP;
 using nBRAXEN100::raise;
 
 namespace {

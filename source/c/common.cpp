@@ -1,10 +1,10 @@
 #include <cstring>
 
+#include "_objects.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
-#include "objects.h"
 
 namespace nBRAXENC {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "_objects.h"
 #include "braxen/format/formatter.h"
-#include "objects.h"
 
 using namespace nBRAXENC;
 

@@ -1,4 +1,4 @@
-#include "handles.h"
+#include "_handles.h"
 
 #include <atomic>
 #include <cstddef>

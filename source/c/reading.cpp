@@ -4,13 +4,13 @@
 #include <cstring>
 #include <type_traits>
 
+#include "_objects.h"
 #include "braxen/format/text.h"
 #include "braxen/format/walker.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
-#include "objects.h"
 
 using namespace nBRAXENC;
 using nBRAXENFORMAT100::tReadResult;

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "_objects.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/utf8.h"
-#include "objects.h"
 
 #if defined(_WIN32)
 #include <windows.h>

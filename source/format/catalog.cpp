@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "_catalogData.h"
+#include "_guarded.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
-#include "catalogData.h"
-#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 namespace nDETAIL {

@@ -16,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "_catalogData.h"
+#include "_guarded.h"
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
 #include "braxen/utf8.h"
-#include "catalogData.h"
-#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 

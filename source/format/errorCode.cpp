@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "_guarded.h"
 #include "braxen/format/formatCodes.h"
-#include "guarded.h"
 
 namespace nBRAXENFORMAT100 {
 

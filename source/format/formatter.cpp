@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "_catalogData.h"
+#include "_guarded.h"
+#include "_messageTemplate.h"
+#include "_textOut.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
 #include "braxen/format/walker.h"
 #include "braxen/tVariantAttributeData.h"
-#include "catalogData.h"
-#include "guarded.h"
-#include "messageTemplate.h"
-#include "textOut.h"
 
 namespace nBRAXENFORMAT100 {
 

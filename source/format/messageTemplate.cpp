@@ -1,4 +1,4 @@
-#include "messageTemplate.h"
+#include "_messageTemplate.h"
 
 namespace nBRAXENFORMAT100::nDETAIL {
 

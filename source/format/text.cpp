@@ -7,10 +7,10 @@
 #include <new>
 #include <stdexcept>
 
+#include "_guarded.h"
+#include "_textOut.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/utf8.h"
-#include "guarded.h"
-#include "textOut.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -9,7 +9,7 @@
 #include "_compiler.h"
 #include "text/_decimalDigits.h"
 #include "text/_hexDigits.h"
-#include "text/integerFormattingInternal.h"
+#include "text/_integerFormatting.h"
 
 #if defined(BRAXEN_ITOA_VARIANTS)
 #include <cpuid.h>

@@ -77,7 +77,7 @@ void readForged(const tForged& fields, tGenericStatusDescriptionWithF64& descrip
 nDRAVIK100::tStatus2 statusWith(std::int32_t code,
                                 const nDRAVIK100::iStatus2Description* description) {
     nDRAVIK100::tStatus2 status;
-    EXPECT_EQ(status._allocateImplementationObject(code, nRoundtrip::kDriverComponent,
+    EXPECT_EQ(status._allocateImplementationObject(code, nROUNDTRIP::kDriverComponent,
                                                    "examples/roundtrip/writer.cpp", 51,
                                                    description),
               0);
@@ -85,14 +85,14 @@ nDRAVIK100::tStatus2 statusWith(std::int32_t code,
 }
 
 nDRAVIK100::tStatus2 driverStatus(std::size_t index) {
-    const nRoundtrip::tDriverStatus& sent = nRoundtrip::kDriverStatuses[index];
+    const nROUNDTRIP::tDriverStatus& sent = nROUNDTRIP::kDriverStatuses[index];
     std::int32_t status = 0;
     nDRAVIK100::iStatus2Description* description =
-        nRoundtrip::newDriverDescription(sent.kind, status);
+        nROUNDTRIP::newDriverDescription(sent.kind, status);
     EXPECT_NE(description, nullptr);
     nDRAVIK100::tStatus2 raised = statusWith(sent.code, description);
     if (description != nullptr) {
-        nRoundtrip::destroyByClass(description);
+        nROUNDTRIP::destroyByClass(description);
     }
     return raised;
 }

@@ -175,7 +175,7 @@ TEST(FormatDescription, EachClassGivesTheLinesAfterTheFirst) {
         EXPECT_EQ(byPointer, lines);
     }
     tGenericStatusDescriptionWithF64 f64;
-    nRoundtrip::describeVoltageClipped(f64);
+    nROUNDTRIP::describeVoltageClipped(f64);
     std::string out;
     EXPECT_EQ(formatDescription(f64, en, out), 0);
     EXPECT_EQ(out, std::string(kEnglish[1]).substr(std::string(kEnglish[1]).find('\n') + 1));
@@ -250,7 +250,7 @@ TEST(FormatDescription, ElementsThatDoNotMatchTheirValuesAreNotedAndNeverReadPas
 TEST(FormatDescription, ALoneSurrogateBecomesTheReplacementCharacter) {
     tGenericStatusDescription description;
     const char16_t units[] = {u'c', u'h', 0xD800, u'"', 0xDFFF};
-    description.set(nRoundtrip::kUsageTypeChannelName, nSTL::wstring(units, 5));
+    description.set(nROUNDTRIP::kUsageTypeChannelName, nSTL::wstring(units, 5));
     std::string out;
     EXPECT_EQ(formatDescription(description, exampleCatalog().language("en"), out), 0);
     EXPECT_EQ(out, "  Channel: \"ch\xEF\xBF\xBD\\\"\xEF\xBF\xBD\"\n");
@@ -259,12 +259,12 @@ TEST(FormatDescription, ALoneSurrogateBecomesTheReplacementCharacter) {
 TEST(FormatDescription, AFailedDescriptionIsNotWalked) {
     const tKeelLeakCheck leaks;
     tGenericStatusDescription description;
-    description.set(nRoundtrip::kUsageTypeMinimum, std::uint32_t{1});
+    description.set(nROUNDTRIP::kUsageTypeMinimum, std::uint32_t{1});
     nSTL::vector<std::uint32_t> many;
     for (std::uint32_t i = 0; i < 1000; ++i) {
         many.push_back(i);
     }
-    keelRunFailingAt(1, [&] { description.set(nRoundtrip::kUsageTypeMaximum, many); });
+    keelRunFailingAt(1, [&] { description.set(nROUNDTRIP::kUsageTypeMaximum, many); });
     ASSERT_EQ(description.isValid(), 0u);
     std::string out;
     EXPECT_EQ(formatDescription(description, exampleCatalog().language("en"), out),
@@ -277,9 +277,9 @@ void readPairsWithoutValues(tConflictingAttributesStatusDescription& description
     nVELKAN100::tMemoryObjectWriter writer;
     std::int32_t status = 0;
     writer.writeU32(2, status);
-    writer.writeI32(nRoundtrip::kAttributeMinimumVoltage, status);
+    writer.writeI32(nROUNDTRIP::kAttributeMinimumVoltage, status);
     writer.writeU32(0, status);
-    writer.writeI32(nRoundtrip::kAttributeChannelName, status);
+    writer.writeI32(nROUNDTRIP::kAttributeChannelName, status);
     writer.writeU32(0, status);
     nDRAVIK100::tStatus2().writeExternal(writer, status);
     nVELKAN100::tMemoryObjectReader reader(writer.data(), writer.bytes().size());
@@ -400,7 +400,7 @@ TEST(FormatStatus, AFirstLineThatNamesOnlyTheValue) {
 
 TEST(FormatStatus, EachGuidElementShowsItsOwnGuid) {
     tGenericStatusDescription description;
-    const tUsageType device = nRoundtrip::kUsageTypeDevice;
+    const tUsageType device = nROUNDTRIP::kUsageTypeDevice;
     readForged({.guids = {{0x11111111u, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}},
                           {0xAAAAAAAAu, 0xBBBB, 0xCCCC, {9, 10, 11, 12, 13, 14, 15, 16}},
                           {0x01234567u, 0x89AB, 0xCDEF, {17, 18, 19, 20, 21, 22, 23, 24}}},
@@ -428,7 +428,7 @@ TEST(FormatStatus, PassesOnTheDescriptionsWarningWhateverTheFirstLineNames) {
     for (std::uint32_t i = 0; i < 1000; ++i) {
         many.push_back(i);
     }
-    keelRunFailingAt(1, [&] { failed.set(nRoundtrip::kUsageTypeMaximum, many); });
+    keelRunFailingAt(1, [&] { failed.set(nROUNDTRIP::kUsageTypeMaximum, many); });
     ASSERT_EQ(failed.isValid(), 0u);
     struct tCase {
         const char* name;

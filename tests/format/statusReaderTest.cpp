@@ -320,7 +320,7 @@ TEST(StatusReaderTest, ObjectsAreReadOneAtATime) {
     nVELKAN100::tMemoryObjectWriter writer;
     std::int32_t status = 0;
     nBRAXEN100::tDeviceGUIDStatusDescription device;
-    nRoundtrip::describeMissingDevice(device);
+    nROUNDTRIP::describeMissingDevice(device);
     writer.writeObject(&device, status);
     writer.writeObject(nullptr, status);
     writer.writeObject(&device, status);

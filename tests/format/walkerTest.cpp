@@ -50,7 +50,7 @@ constexpr std::size_t kNone = tVisit::kNoElement;
 
 TEST(Walker, TheExampleDescriptionTakesEveryValueOnce) {
     tGenericStatusDescription description;
-    nRoundtrip::describeSampleRateOutOfRange(description);
+    nROUNDTRIP::describeSampleRateOutOfRange(description);
     tWalker walker(description);
     const std::vector<tStep> expected = {
         {kElement, 0, tVectorId::kI32, 0, 1, 1},        // {43, 8, 1} 501
@@ -74,7 +74,7 @@ TEST(Walker, TheExampleDescriptionTakesEveryValueOnce) {
 
 TEST(Walker, ViewsAreTheVectorsEntriesInPlace) {
     tGenericStatusDescription description;
-    nRoundtrip::describeSampleRateOutOfRange(description);
+    nROUNDTRIP::describeSampleRateOutOfRange(description);
     tWalker walker(description);
     tVisit visit;
     std::vector<tVisit> visits;
@@ -83,27 +83,27 @@ TEST(Walker, ViewsAreTheVectorsEntriesInPlace) {
     }
     ASSERT_EQ(visits.size(), 10u);
     EXPECT_TRUE(visits[0].hasAttribute());
-    EXPECT_EQ(visits[0].attributeID(), nRoundtrip::kAttributeSampleRate);
+    EXPECT_EQ(visits[0].attributeID(), nROUNDTRIP::kAttributeSampleRate);
     ASSERT_EQ(visits[1].u32().size(), 1u);
     EXPECT_EQ(visits[1].u32().data(), description.getU32Vector().data());
     EXPECT_EQ(visits[1].u32()[0], 2500000u);
     EXPECT_TRUE(visits[1].i32().empty()) << "only the visit's own vector has entries";
     EXPECT_EQ(visits[4].wideStrings()[0].view(), u"devA/ch0 devA/ch1");
     // Data type 9: the attribute's ID, then its values.
-    EXPECT_EQ(visits[7].attributeID(), nRoundtrip::kAttributeInputMode);
+    EXPECT_EQ(visits[7].attributeID(), nROUNDTRIP::kAttributeInputMode);
     EXPECT_EQ(
         std::vector<std::int32_t>(visits[7].enumValues().begin(), visits[7].enumValues().end()),
-        std::vector<std::int32_t>{nRoundtrip::kInputModeDifferential});
+        std::vector<std::int32_t>{nROUNDTRIP::kInputModeDifferential});
     EXPECT_EQ(
         std::vector<std::int32_t>(visits[8].enumValues().begin(), visits[8].enumValues().end()),
-        (std::vector<std::int32_t>{nRoundtrip::kInputModeReferenced,
-                                   nRoundtrip::kInputModeDifferential}));
+        (std::vector<std::int32_t>{nROUNDTRIP::kInputModeReferenced,
+                                   nROUNDTRIP::kInputModeDifferential}));
     EXPECT_FALSE(visits[1].hasAttribute());
 }
 
 TEST(Walker, DoublesAreFoundThroughTheBaseClass) {
     tGenericStatusDescriptionWithF64 description;
-    nRoundtrip::describeVoltageClipped(description);
+    nROUNDTRIP::describeVoltageClipped(description);
     const tGenericStatusDescription& base = description;
     const tDescriptionVectors vectors = vectorsOf(base);
     EXPECT_TRUE(vectors.hasF64);

@@ -14,7 +14,7 @@
 #include "goldenStreams.h"
 #include "keel/keelTesting.h"
 
-namespace braxenGolden {
+namespace nGOLDEN {
 
 void PrintTo(const tGoldenStream& golden, std::ostream* out) {
     *out << golden.file;
@@ -107,4 +107,4 @@ TEST(GoldenFilesTest, EveryCheckedInStreamHasItsCase) {
 }
 
 } // namespace
-} // namespace braxenGolden
+} // namespace nGOLDEN

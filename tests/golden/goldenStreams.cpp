@@ -12,7 +12,7 @@
 #include "dravik/dravikStatus.h"
 #include "keel/keelGuid.h"
 
-namespace braxenGolden {
+namespace nGOLDEN {
 namespace {
 
 using namespace std::string_view_literals;
@@ -364,4 +364,4 @@ tBytes writeGolden(const tGoldenStream& golden, std::int32_t& status) {
     return tBytes(writer.data(), writer.data() + writer.size());
 }
 
-} // namespace braxenGolden
+} // namespace nGOLDEN

@@ -11,7 +11,7 @@
 
 #include "velkan/velkanStream.h"
 
-namespace braxenGolden {
+namespace nGOLDEN {
 
 using tBytes = std::vector<std::uint8_t>;
 
@@ -32,4 +32,4 @@ const std::vector<tGoldenStream>& goldenStreams();
 // The stream `golden.write` produces, and the writer's status.
 tBytes writeGolden(const tGoldenStream& golden, std::int32_t& status);
 
-} // namespace braxenGolden
+} // namespace nGOLDEN

@@ -15,9 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string directory = argv[1];
-    for (const braxenGolden::tGoldenStream& golden : braxenGolden::goldenStreams()) {
+    for (const nGOLDEN::tGoldenStream& golden : nGOLDEN::goldenStreams()) {
         std::int32_t status = 0;
-        const braxenGolden::tBytes bytes = braxenGolden::writeGolden(golden, status);
+        const nGOLDEN::tBytes bytes = nGOLDEN::writeGolden(golden, status);
         if (status < 0) {
             std::fprintf(stderr, "%s: writing failed with status %d\n", golden.file,
                          static_cast<int>(status));

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "_statusRules.h"
 #include "braxenTestSupport/textTesting.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {

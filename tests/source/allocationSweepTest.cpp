@@ -14,6 +14,7 @@
 #include <string>
 #include <type_traits>
 
+#include "_statusRules.h"
 #include "_utilities.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
@@ -22,7 +23,6 @@
 #include "braxenTestSupport/streamClasses.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 

@@ -2,14 +2,14 @@
 // by identity, the class cache, factory and deleter, and the two shared helpers.
 #include <gtest/gtest.h>
 
+#include "_classMachinery.h"
 #include "braxen/iVariantData.h"
 #include "braxen/stl/string.h"
-#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
 
 namespace nBRAXEN100 {
-namespace machineryTest {
+namespace nMACHINERYTEST {
 
 using nDRAVIK100::iStatus2Description;
 using nVELKAN100::iCloneable;
@@ -231,5 +231,5 @@ TEST(ClassMachineryTest, RegistryKnowsTheClassesByName) {
     EXPECT_STREQ(byName.getName(status), "test::tTestDerived");
 }
 
-} // namespace machineryTest
+} // namespace nMACHINERYTEST
 } // namespace nBRAXEN100

@@ -23,7 +23,7 @@
 namespace nBRAXEN100 {
 namespace {
 
-using namespace testSupport;
+using namespace nTESTSUPPORT;
 
 // The generic description's stream with `elements` appended at count field `field` (0 i32,
 // 1 u32, 2 u64, 3 GUID, 4 wide string, 5 control element), announced as `count`; an honest

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
+#include "_keelDevGuidUtils.h"
+#include "_statusRules.h"
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
-#include "keelDevGuidUtilsInternal.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
-namespace keelDevGuidUtilsNoCompanionTest {
+namespace nKEELDEVGUIDUTILSNOCOMPANIONTEST {
 
 using nDRAVIK100::tStatus2;
 
@@ -102,5 +102,5 @@ TEST_F(NoCompanionTest, DeviceAttributesKeepWorking) {
     EXPECT_EQ(status.getCode(), 0);
 }
 
-} // namespace keelDevGuidUtilsNoCompanionTest
+} // namespace nKEELDEVGUIDUTILSNOCOMPANIONTEST
 } // namespace nBRAXEN100

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "_keelDevGuidUtils.h"
+#include "_statusRules.h"
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 #include "keel/keelTesting.h"
-#include "keelDevGuidUtilsInternal.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
-namespace keelDevGuidUtilsTest {
+namespace nKEELDEVGUIDUTILSTEST {
 
 using nDRAVIK100::tStatus2;
 
@@ -531,5 +531,5 @@ TEST_F(KeelDevGuidUtilsTest, LoadOutcomes) {
     EXPECT_NE(_socketDispatch, nullptr);
 }
 
-} // namespace keelDevGuidUtilsTest
+} // namespace nKEELDEVGUIDUTILSTEST
 } // namespace nBRAXEN100

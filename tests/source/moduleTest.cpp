@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "_module.h"
 #include "dravik/dravikTesting.h"
 #include "keel/keelTesting.h"
-#include "module.h"
 
 namespace nBRAXEN100 {
-namespace moduleTest {
+namespace nMODULETEST {
 
 // KEEL's installed range as the stand-in starts.
 constexpr tSSVersion kKeelCurrent{0x0240C000};
@@ -130,5 +130,5 @@ TEST_F(ModuleEntryTest, ModulePathIsTruncatedAndTerminated) {
     EXPECT_EQ(std::strlen(small), sizeof small - 1);
 }
 
-} // namespace moduleTest
+} // namespace nMODULETEST
 } // namespace nBRAXEN100

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <string>
 
+#include "_statusRules.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "braxenTestSupport/dravikTestClasses.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace {
 
 using namespace nBRAXEN100;
 using nDRAVIK100::tStatus2;
-using nDravikTest::testDescriptionOf;
-using nDravikTest::tTestDescription;
+using nDRAVIKTEST::testDescriptionOf;
+using nDRAVIKTEST::tTestDescription;
 
 // --- merge ----------------------------------------------------------------------------------
 

@@ -13,17 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "_classMachinery.h"
+#include "_statusRules.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
-#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {
-namespace conflictingTest {
+namespace nCONFLICTINGTEST {
 
 using nDRAVIK100::iStatus2Description;
 using nDRAVIK100::tStatus2;
@@ -1090,5 +1090,5 @@ TEST_F(ConflictingAttributesTest, ReadWithoutMemory) {
     EXPECT_EQ(listFailures, 1u);
 }
 
-} // namespace conflictingTest
+} // namespace nCONFLICTINGTEST
 } // namespace nBRAXEN100

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "_classMachinery.h"
+#include "_statusRules.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
-#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

@@ -6,16 +6,16 @@
 
 #include <string>
 
+#include "_classMachinery.h"
+#include "_statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
-#include "classMachinery.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {
 
-using namespace testSupport;
+using namespace nTESTSUPPORT;
 using nVELKAN100::iExternalizable;
 using nVELKAN100::tGUID;
 using nVELKAN100::tMemoryObjectReader;

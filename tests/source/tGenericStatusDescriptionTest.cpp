@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "_statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 
@@ -24,7 +24,7 @@ void PrintTo(const _tUsageAndDataType& element, std::ostream* out) {
 
 namespace {
 
-using namespace testSupport;
+using namespace nTESTSUPPORT;
 using nVELKAN100::tGUID;
 using tDescription = tProbe<tGenericStatusDescription>;
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "_classMachinery.h"
+#include "_statusRules.h"
 #include "braxen/iVariantData.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
-#include "classMachinery.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {
 
-using namespace testSupport;
+using namespace nTESTSUPPORT;
 using nVELKAN100::iCloneable;
 using nVELKAN100::iExternalizable;
 using nVELKAN100::tMemoryObjectReader;

@@ -7,16 +7,16 @@
 #include <limits>
 #include <string>
 
+#include "_classMachinery.h"
+#include "_statusRules.h"
 #include "braxen/tVariantAttributeData.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
-#include "classMachinery.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 namespace {
 
-using namespace testSupport;
+using namespace nTESTSUPPORT;
 using nVELKAN100::iCloneable;
 using nVELKAN100::iCloneableExternalizable;
 using nVELKAN100::iExternalizable;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tokenizerInternal.h"
+#include "_tokenizer.h"
 
 namespace nBRAXEN100 {
 namespace {

@@ -22,7 +22,7 @@
 namespace {
 
 using namespace nBRAXEN100;
-using testSupport::withFailureRecord;
+using nTESTSUPPORT::withFailureRecord;
 
 constexpr tUsageType kUsageText = static_cast<tUsageType>(1001);
 
@@ -119,7 +119,7 @@ TEST(GenericSetUtf8, StoresTheDecodedTextAsTheWideSetterDoes) {
 TEST(GenericSetUtf8, RefusesAVectorWhoseRecordIsSet) {
     const tKeelLeakCheck leaks;
     {
-        testSupport::tProbe<tGenericStatusDescription> description;
+        nTESTSUPPORT::tProbe<tGenericStatusDescription> description;
         description.setUtf8(kUsageText,
                             withFailureRecord(nSTL::vector<nSTL::string>{nSTL::string("a")}));
         EXPECT_EQ(description.isValid(), 0u);

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "_statusRules.h"
 #include "braxen/versions.h"
 #include "dravik/dravikTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
-namespace versionsTest {
+namespace nVERSIONSTEST {
 
 TEST(VersionsTest, VersionsIgnoreTheStatus) {
     for (std::int32_t status : {0, 3, -1}) {
@@ -98,5 +98,5 @@ TEST(VersionsTest, ACheckNotToBeReportedLeavesOnlyTheStatus) {
     EXPECT_TRUE(nDRAVIK100::dravikCheckReports().empty());
 }
 
-} // namespace versionsTest
+} // namespace nVERSIONSTEST
 } // namespace nBRAXEN100

@@ -4,20 +4,20 @@
 
 #include <cstdint>
 
+#include "_classMachinery.h"
 #include "braxen/stl/string.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tVariantAttributeData.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
-#include "classMachinery.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {
-namespace writeOnWarningTest {
+namespace nWRITEONWARNINGTEST {
 
-using testSupport::tBytes;
-using testSupport::writtenBytes;
+using nTESTSUPPORT::tBytes;
+using nTESTSUPPORT::writtenBytes;
 
 constexpr _GUID kDevice{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
 
@@ -73,5 +73,5 @@ TYPED_TEST(WriteOnWarningTest, AWarningOnEntryWritesWhatSuccessWritesAndStays) {
     EXPECT_EQ(warning, 7);
 }
 
-} // namespace writeOnWarningTest
+} // namespace nWRITEONWARNINGTEST
 } // namespace nBRAXEN100

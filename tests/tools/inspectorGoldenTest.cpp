@@ -48,9 +48,9 @@
 namespace {
 
 using namespace nBRAXEN100;
-using nBRAXEN100::testSupport::makeGUID;
-using nBRAXEN100::testSupport::tByteBuilder;
-using nBRAXEN100::testSupport::tBytes;
+using nBRAXEN100::nTESTSUPPORT::makeGUID;
+using nBRAXEN100::nTESTSUPPORT::tByteBuilder;
+using nBRAXEN100::nTESTSUPPORT::tBytes;
 using nVELKAN100::iExternalizable;
 using nVELKAN100::tGUID;
 
@@ -238,7 +238,7 @@ tBytes flagTwoStream() {
 
 // A description whose internal status carries a warning with a location.
 tBytes locatedWarningStream() {
-    testSupport::tProbe<tGenericStatusDescription> description;
+    nTESTSUPPORT::tProbe<tGenericStatusDescription> description;
     description.set(tUsageType(220), std::int32_t{5});
     description.internalStatus()._allocateImplementationObject(17, "braxenu", "probe.cpp", 9,
                                                                nullptr);
@@ -250,15 +250,15 @@ tBytes locatedWarningStream() {
 tBytes exampleStream() {
     nVELKAN100::tMemoryObjectWriter writer;
     std::int32_t status = 0;
-    for (const nRoundtrip::tDriverStatus& raised : nRoundtrip::kDriverStatuses) {
+    for (const nROUNDTRIP::tDriverStatus& raised : nROUNDTRIP::kDriverStatuses) {
         nDRAVIK100::iStatus2Description* description =
-            nRoundtrip::newDriverDescription(raised.kind, status);
+            nROUNDTRIP::newDriverDescription(raised.kind, status);
         nDRAVIK100::tStatus2 driverStatus;
-        driverStatus._allocateImplementationObject(raised.code, nRoundtrip::kDriverComponent,
+        driverStatus._allocateImplementationObject(raised.code, nROUNDTRIP::kDriverComponent,
                                                    "examples/roundtrip/writer.cpp", 48,
                                                    description);
         if (description != nullptr) {
-            nRoundtrip::destroyByClass(description);
+            nROUNDTRIP::destroyByClass(description);
         }
         driverStatus.writeExternal(writer, status);
     }
@@ -270,12 +270,12 @@ tBytes exampleStream() {
 // lone surrogate, and of values a conflicting pair could not keep.
 tBytes exampleObjectsStream() {
     tGenericStatusDescription text;
-    text.setAttributeAndCorrespondingValue(nRoundtrip::kAttributeSampleRate,
+    text.setAttributeAndCorrespondingValue(nROUNDTRIP::kAttributeSampleRate,
                                            std::uint32_t{2500000});
-    text.set(nRoundtrip::kUsageTypeChannelName, wide(u"dev\u00C4/ch0 lone \xD800 end"));
+    text.set(nROUNDTRIP::kUsageTypeChannelName, wide(u"dev\u00C4/ch0 lone \xD800 end"));
     tConflictingAttributesStatusDescription conflicting;
-    conflicting.set(nRoundtrip::kAttributeMinimumVoltage, 0.1);
-    conflicting.set(nRoundtrip::kAttributeChannelName, wide(u"devA/ch\xDC00"));
+    conflicting.set(nROUNDTRIP::kAttributeMinimumVoltage, 0.1);
+    conflicting.set(nROUNDTRIP::kAttributeChannelName, wide(u"devA/ch\xDC00"));
     const tDeviceGUIDStatusDescription device{tGUID(makeGUID(5))};
     auto value = newValue<std::int32_t>(7);
     return objectStream({&text, &conflicting, &device, value.get()});

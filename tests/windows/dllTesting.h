@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace windowsTesting {
+namespace nWINDOWSTESTING {
 
 // LoadLibraryA(name) now, FreeLibrary at free() or at the end of the scope.
 class tLoadedDll {
@@ -52,4 +52,4 @@ inline void runOneThread() {
     std::thread([] {}).join();
 }
 
-} // namespace windowsTesting
+} // namespace nWINDOWSTESTING

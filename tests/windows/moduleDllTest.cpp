@@ -16,7 +16,7 @@
 
 namespace {
 
-using windowsTesting::tLoadedDll;
+using nWINDOWSTESTING::tLoadedDll;
 
 std::vector<std::int32_t> phases() {
     std::vector<std::int32_t> result;
@@ -62,8 +62,8 @@ TEST_F(ModuleDllTest, PhasesArriveInOrderWithTheModuleNameAndTheBuildTag) {
 TEST_F(ModuleDllTest, ThreadNotificationsLogNoPhase) {
     tLoadedDll dll("braxenu.dll");
     ASSERT_NE(dll.get(), nullptr);
-    windowsTesting::runOneThread();
-    windowsTesting::runOneThread();
+    nWINDOWSTESTING::runOneThread();
+    nWINDOWSTESTING::runOneThread();
     EXPECT_EQ(phases(), (std::vector<std::int32_t>{0, 2}));
     EXPECT_TRUE(keelEvents().empty());
 }

@@ -11,12 +11,12 @@
 namespace nBRAXEN100 {
 
 std::int32_t probePhaseHandler(std::int32_t phase) {
-    _keelLogEvent(phaseProbe::kCategory, "", phase, "", "phase %d", static_cast<int>(phase));
+    _keelLogEvent(nPHASEPROBE::kCategory, "", phase, "", "phase %d", static_cast<int>(phase));
     char failing[16];
     const DWORD length =
-        GetEnvironmentVariableA(phaseProbe::kFailingPhaseVariable, failing, sizeof failing);
+        GetEnvironmentVariableA(nPHASEPROBE::kFailingPhaseVariable, failing, sizeof failing);
     if (length > 0 && length < sizeof failing && std::atoi(failing) == phase) {
-        return phaseProbe::kFailure;
+        return nPHASEPROBE::kFailure;
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace phaseProbe {
+namespace nPHASEPROBE {
 
 // The probe DLL's file name.
 inline constexpr const char kDllName[] = "braxenuPhaseProbe.dll";
@@ -15,4 +15,4 @@ inline constexpr const char kCategory[] = "phaseProbe";
 inline constexpr const char kFailingPhaseVariable[] = "BRAXEN_PROBE_FAILING_PHASE";
 inline constexpr std::int32_t kFailure = -7;
 
-} // namespace phaseProbe
+} // namespace nPHASEPROBE

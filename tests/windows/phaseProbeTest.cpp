@@ -16,8 +16,8 @@
 
 namespace {
 
-using windowsTesting::runOneThread;
-using windowsTesting::tLoadedDll;
+using nWINDOWSTESTING::runOneThread;
+using nWINDOWSTESTING::tLoadedDll;
 
 constexpr const char kPackageCategory[] = "package";
 
@@ -32,7 +32,7 @@ void logPackageEvent(const tKeelPackageEvent& event) {
 std::vector<std::string> timeline() {
     std::vector<std::string> result;
     for (const tKeelEvent& event : keelEvents()) {
-        if (event.category == phaseProbe::kCategory) {
+        if (event.category == nPHASEPROBE::kCategory) {
             result.push_back("run " + std::to_string(event.number));
         } else if (event.category == kPackageCategory) {
             result.push_back("log " + std::to_string(event.number));
@@ -69,18 +69,18 @@ tTimeline join(std::initializer_list<tTimeline> parts) {
 class PhaseProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetEnvironmentVariableA(phaseProbe::kFailingPhaseVariable, nullptr);
+        SetEnvironmentVariableA(nPHASEPROBE::kFailingPhaseVariable, nullptr);
         keelClearEventLogs();
         keelSetPackageEventHook(logPackageEvent);
     }
     void TearDown() override {
         keelSetPackageEventHook(nullptr);
-        SetEnvironmentVariableA(phaseProbe::kFailingPhaseVariable, nullptr);
+        SetEnvironmentVariableA(nPHASEPROBE::kFailingPhaseVariable, nullptr);
     }
 };
 
 TEST_F(PhaseProbeTest, EachNotificationRunsItsPhasesInOrder) {
-    tLoadedDll dll(phaseProbe::kDllName);
+    tLoadedDll dll(nPHASEPROBE::kDllName);
     ASSERT_NE(dll.get(), nullptr) << "LoadLibrary failed with " << dll.loadError();
     EXPECT_EQ(timeline(), kAttach);
     runOneThread();
@@ -97,7 +97,7 @@ TEST_F(PhaseProbeTest, EachNotificationRunsItsPhasesInOrder) {
 }
 
 TEST_F(PhaseProbeTest, ThreadsRunningTogetherEachGetBothThreadPhases) {
-    tLoadedDll dll(phaseProbe::kDllName);
+    tLoadedDll dll(nPHASEPROBE::kDllName);
     ASSERT_NE(dll.get(), nullptr);
     keelClearEventLogs();
     {
@@ -153,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Phases, PhaseFailureTest, ::testing::ValuesIn(kFailureC
 
 TEST_P(PhaseFailureTest, TheModuleEntryGoesOnAsItsStepsSay) {
     const tFailureCase& c = GetParam();
-    SetEnvironmentVariableA(phaseProbe::kFailingPhaseVariable,
+    SetEnvironmentVariableA(nPHASEPROBE::kFailingPhaseVariable,
                             std::to_string(c.failingPhase).c_str());
     {
-        tLoadedDll dll(phaseProbe::kDllName);
+        tLoadedDll dll(nPHASEPROBE::kDllName);
         if (!c.loads) {
             EXPECT_EQ(dll.get(), nullptr);
             EXPECT_EQ(dll.loadError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
@@ -181,8 +181,8 @@ TEST_P(PhaseFailureTest, TheModuleEntryGoesOnAsItsStepsSay) {
         << failure.location;
     // modulePath holds the path that the loader gave the DLL.
     EXPECT_EQ(failure.message, std::string("DllMain(") + c.failedNotification + ") of " +
-                                   windowsTesting::pathBesideProgram(phaseProbe::kDllName) +
-                                   " failed with status " + std::to_string(phaseProbe::kFailure) +
+                                   nWINDOWSTESTING::pathBesideProgram(nPHASEPROBE::kDllName) +
+                                   " failed with status " + std::to_string(nPHASEPROBE::kFailure) +
                                    "\n");
 }
 

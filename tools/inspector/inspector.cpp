@@ -140,7 +140,7 @@ EXAMPLES
     static_assert(std::string_view(kUsage).find("\n        nBRAXEN100::" #tClassName "\n") !=      \
                       std::string_view::npos,                                                      \
                   "the usage does not list " #tClassName);
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
 
 bool allNull(const tScan& scan) {
     for (const tNode& item : scan.items) {

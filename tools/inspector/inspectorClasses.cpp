@@ -24,7 +24,7 @@ tClassId classIdOf(std::string_view registeredName) noexcept {
          tClassId::kVariantWideString},
 #define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
     {tClassName::___myClassImplementation, tClassId::k##shortName},
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
     };
     for (const tEntry& entry : kEntries) {
         const char* name = entry.record.getName();

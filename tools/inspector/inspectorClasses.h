@@ -1,6 +1,6 @@
 // The library's classes the inspector knows the stream layout of, told apart by the names
 // they are registered under (taken from the library's own registration records). The
-// description classes are those of the library's table (descriptionClasses.def.h), each as
+// description classes are those of the library's table (_descriptionClasses.def.h), each as
 // k<its short name>.
 #pragma once
 
@@ -17,7 +17,7 @@ enum class tClassId : std::uint8_t {
     kVariantF64,
     kVariantWideString,
 #define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) k##shortName,
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
 };
 
 tClassId classIdOf(std::string_view registeredName) noexcept;

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "_statusRules.h"
 #include "braxen/format/text.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "dravik/dravikStatus.h"
-#include "statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXENINSPECT {

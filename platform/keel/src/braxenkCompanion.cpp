@@ -10,12 +10,7 @@
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelLib.h"
 
-namespace nKeelInternal {
-// What the companion asks of the device tree (keelDevice.cpp).
-std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t* attributeID,
-                                  std::uint32_t* id);
-void storeSerials(std::uint32_t id, std::uint32_t first, std::uint32_t second);
-} // namespace nKeelInternal
+#include "_keelCompanion.h"
 
 namespace {
 
@@ -58,7 +53,7 @@ std::int32_t answeredStatus(std::int32_t own) {
 void findDeviceByGuid(const std::uint8_t* request, std::uint8_t* response) {
     const std::uint32_t selector = keelLoadU32LE(request);
     std::uint32_t id = kNoDevice;
-    const std::uint32_t matches = nKeelInternal::findDevicesWithGuid(request + 4, &selector, &id);
+    const std::uint32_t matches = nDETAIL::findDevicesWithGuid(request + 4, &selector, &id);
     keelStoreU32LE(response, matches != 0 ? id : kNoDevice);
     keelStoreU32LE(response + 4, static_cast<std::uint32_t>(answeredStatus(
                                      matches > 1 ? kBraxenkStatusGuidNotUnique : 0)));
@@ -67,10 +62,10 @@ void findDeviceByGuid(const std::uint8_t* request, std::uint8_t* response) {
 // Request 4097: the response's companion status.
 void setSerialsForGuid(const std::uint8_t* request, std::uint8_t* response) {
     std::uint32_t id = kNoDevice;
-    const std::uint32_t matches = nKeelInternal::findDevicesWithGuid(request, nullptr, &id);
+    const std::uint32_t matches = nDETAIL::findDevicesWithGuid(request, nullptr, &id);
     std::int32_t own = kBraxenkStatusNoDeviceWithGuid;
     if (matches != 0) {
-        nKeelInternal::storeSerials(id, keelLoadU32LE(request + 16), keelLoadU32LE(request + 20));
+        nDETAIL::storeSerials(id, keelLoadU32LE(request + 16), keelLoadU32LE(request + 20));
         own = matches > 1 ? kBraxenkStatusGuidNotUnique : 0;
     }
     keelStoreU32LE(response, static_cast<std::uint32_t>(answeredStatus(own)));
@@ -164,12 +159,12 @@ void tBraxenkDispatch::dispatch(const void* request, std::uint32_t requestSize, 
 
 } // namespace
 
-namespace nKeelInternal {
+namespace nDETAIL {
 iSocketDispatch* braxenkSocketDispatch() {
     static auto* dispatch = new tBraxenkDispatch;
     return dispatch;
 }
-} // namespace nKeelInternal
+} // namespace nDETAIL
 
 iSocketDispatch::~iSocketDispatch() = default;
 

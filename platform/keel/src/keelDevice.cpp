@@ -10,6 +10,8 @@
 #include "keel/keelDeviceTesting.h"
 #include "keel/keelMemory.h"
 
+#include "_keelCompanion.h"
+
 namespace {
 
 struct tAttributeValue {
@@ -129,10 +131,8 @@ iDevice* tKeelDeviceTree::getDeviceByID(std::uint32_t id, std::int32_t* status) 
 }
 
 // What the companion asks of the tree.
-namespace nKeelInternal {
+namespace nDETAIL {
 
-// The number of devices carrying the 16 GUID bytes under attributeID (under any identifier
-// when attributeID is null), and the lowest such ID in *id.
 std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t* attributeID,
                                   std::uint32_t* id) {
     std::lock_guard<std::mutex> lock(mutex());
@@ -162,7 +162,7 @@ void storeSerials(std::uint32_t id, std::uint32_t first, std::uint32_t second) {
     }
 }
 
-} // namespace nKeelInternal
+} // namespace nDETAIL
 
 // --- test controls ---------------------------------------------------------------------------
 

@@ -13,10 +13,7 @@
 #include "keel/keelLib.h"
 #include "keel/keelMemory.h"
 
-namespace nKeelInternal {
-// The companion's request interface (braxenkCompanion.cpp).
-iSocketDispatch* braxenkSocketDispatch();
-} // namespace nKeelInternal
+#include "_keelCompanion.h"
 
 namespace {
 
@@ -85,7 +82,7 @@ void* tLibraryHandle::getInterface(const char* name, std::uint32_t reserved1,
     std::lock_guard<std::mutex> lock(mutex());
     ++_held;
     ++gHeldInterfaces;
-    return nKeelInternal::braxenkSocketDispatch();
+    return nDETAIL::braxenkSocketDispatch();
 }
 
 void tLibraryHandle::releaseInterface(void** interfaceVariable, std::int32_t* status) {
@@ -94,7 +91,7 @@ void tLibraryHandle::releaseInterface(void** interfaceVariable, std::int32_t* st
     }
     std::lock_guard<std::mutex> lock(mutex());
     if (interfaceVariable == nullptr || *interfaceVariable == nullptr ||
-        *interfaceVariable != nKeelInternal::braxenkSocketDispatch() || _held == 0) {
+        *interfaceVariable != nDETAIL::braxenkSocketDispatch() || _held == 0) {
         keelMergeStatus(status, kKeelStatusInvalidHandle);
         return;
     }

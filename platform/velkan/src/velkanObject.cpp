@@ -25,9 +25,9 @@
 #include <unistd.h>
 #endif
 
+#include "_velkanRegistry.h"
 #include "keel/keelStatus.h"
 #include "velkan/velkanTesting.h"
-#include "velkanRegistry.h"
 
 #if defined(__ELF__)
 // The library is loaded with the program, or with a module that brings it, and its few bytes

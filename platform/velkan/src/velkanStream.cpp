@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "_velkanRegistry.h"
 #include "keel/keelStatus.h"
-#include "velkanRegistry.h"
 
 namespace nVELKAN100 {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "module.h"
+#include "_module.h"
 
 namespace nBRAXEN100 {
 

@@ -3,7 +3,7 @@
 // before its static destruction.
 #include <windows.h>
 
-#include "module.h"
+#include "_module.h"
 
 // The phase handler that DllMain hands to the module entry. A test builds a probe DLL from this
 // file with a handler of its own (BRAXEN_MODULE_PHASE_HANDLER=name, declared here in

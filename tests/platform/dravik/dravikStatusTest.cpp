@@ -17,9 +17,9 @@
 namespace {
 
 using namespace nDRAVIK100;
-using nDravikTest::testDescriptionOf;
-using nDravikTest::tNotADescription;
-using nDravikTest::tTestDescription;
+using nDRAVIKTEST::testDescriptionOf;
+using nDRAVIKTEST::tNotADescription;
+using nDRAVIKTEST::tTestDescription;
 using nVELKAN100::tMemoryObjectReader;
 using nVELKAN100::tMemoryObjectWriter;
 

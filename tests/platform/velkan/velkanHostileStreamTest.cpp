@@ -6,7 +6,7 @@
 
 #include "velkanTestClasses.h"
 
-namespace nVelkanTest {
+namespace nVELKANTEST {
 namespace {
 
 using tBytes = std::vector<std::uint8_t>;
@@ -354,4 +354,4 @@ TEST_F(VelkanHostile, AnEmptyStreamHasNothingToRead) {
 }
 
 } // namespace
-} // namespace nVelkanTest
+} // namespace nVELKANTEST

@@ -11,7 +11,7 @@
 #include "velkan/velkanTesting.h"
 #include "velkanTestClasses.h"
 
-namespace nVelkanTest {
+namespace nVELKANTEST {
 namespace {
 
 // --- casts ----------------------------------------------------------------------------------
@@ -644,4 +644,4 @@ TEST(VelkanGuid, CastsAnswerItsOwnIdentityThenThoseOfIExternalizable) {
 }
 
 } // namespace
-} // namespace nVelkanTest
+} // namespace nVELKANTEST

@@ -8,7 +8,7 @@
 
 #include "velkanTestClasses.h"
 
-namespace nVelkanTest {
+namespace nVELKANTEST {
 namespace {
 
 using tBytes = std::vector<std::uint8_t>;
@@ -618,4 +618,4 @@ TEST_F(VelkanOutOfMemory, EveryAllocationOfAReadCanFailWithoutALeak) {
 }
 
 } // namespace
-} // namespace nVelkanTest
+} // namespace nVELKANTEST

@@ -19,7 +19,7 @@
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 
-namespace nVelkanTest {
+namespace nVELKANTEST {
 
 using namespace nVELKAN100;
 
@@ -243,4 +243,4 @@ inline std::vector<std::uint8_t> toVector(const tMemoryObjectWriter& writer) {
     return {writer.data(), writer.data() + writer.size()};
 }
 
-} // namespace nVelkanTest
+} // namespace nVELKANTEST

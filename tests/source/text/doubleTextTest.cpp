@@ -1,4 +1,4 @@
-#include "text/doubleText.h"
+#include "text/_doubleText.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "text/_hexDigits.h"
-#include "text/integerFormattingInternal.h"
+#include "text/_integerFormatting.h"
 
 namespace nBRAXEN100 {
 

@@ -19,7 +19,7 @@
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 
-namespace nBRAXEN100::testSupport {
+namespace nBRAXEN100::nTESTSUPPORT {
 
 using tBytes = std::vector<std::uint8_t>;
 
@@ -182,4 +182,4 @@ inline _GUID makeGUID(std::uint8_t seed) {
     return value;
 }
 
-} // namespace nBRAXEN100::testSupport
+} // namespace nBRAXEN100::nTESTSUPPORT

@@ -16,7 +16,7 @@
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 
-namespace nDravikTest {
+namespace nDRAVIKTEST {
 
 using nVELKAN100::iCloneable;
 using nVELKAN100::iCloneableExternalizable;
@@ -175,4 +175,4 @@ inline const tTestDescription* testDescriptionOf(const nDRAVIK100::tStatus2& sta
                : nullptr;
 }
 
-} // namespace nDravikTest
+} // namespace nDRAVIKTEST

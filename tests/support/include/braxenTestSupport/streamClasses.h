@@ -2,7 +2,7 @@
 // on any object of them: an object that was read must write again, that writing must read
 // back into an equal object, and writing the second object must give the same bytes.
 //
-// The description classes come from the library's table of them (descriptionClasses.def.h),
+// The description classes come from the library's table of them (_descriptionClasses.def.h),
 // each under its own name; a value class needs its BRAXEN_STREAM_CLASS line, its entry in
 // tStreamClasses below and its alias in the list of readExternal targets in
 // fuzz/CMakeLists.txt.
@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "_classMachinery.h"
 #include "braxen/braxen.h"
 #include "braxen/stl/string.h"
 #include "braxen/tVariantAttributeData.h"
-#include "classMachinery.h"
 #include "dravik/dravikStatus.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
@@ -37,7 +37,7 @@ BRAXEN_STREAM_CLASS(tVariantF64, nBRAXEN100::tVariantAttributeData<double>)
 BRAXEN_STREAM_CLASS(tVariantWideString, nBRAXEN100::tVariantAttributeData<nSTL::wstring>)
 #define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName)                                            \
     BRAXEN_STREAM_CLASS(tClassName, nBRAXEN100::tClassName)
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
 
 template <class... T> struct tTypeList {
     // The same types as the arguments of another template (a test framework's type list).
@@ -54,7 +54,7 @@ template <class... T> struct tTypeList {
 using tStreamClasses =
     tTypeList<tVariantI32, tVariantU32, tVariantU64, tVariantF64, tVariantWideString
 #define BRAXEN_DESCRIPTION_CLASS(tClassName, shortName) , tClassName
-#include "descriptionClasses.def.h"
+#include "_descriptionClasses.def.h"
               >;
 
 // --- objects by class ------------------------------------------------------------------------

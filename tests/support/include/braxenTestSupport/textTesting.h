@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "_statusRules.h"
 #include "braxen/stl/string.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100::nTEXTTESTING {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <utility>
 
+#include "_handles.h"
 #include "braxen/c/braxen.h"
 #include "braxen/format/catalog.h"
 #include "braxen/format/statusReader.h"
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
 #include "dravik/dravikStatus.h"
-#include "handles.h"
 #include "keel/keelMemory.h"
 #include "velkan/velkanStream.h"
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <new>
 
+#include "_statusRules.h"
 #include "braxen/classIdentity.h"
-#include "statusRules.h"
 #include "velkan/velkanObject.h"
 
 namespace nBRAXEN100 {

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "_statusRules.h"
 #include "braxen/tGenericStatusDescription.h"
-#include "statusRules.h"
 
 namespace nBRAXEN100 {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "_messageTemplate.h"
 #include "braxen/format/catalog.h"
-#include "messageTemplate.h"
 
 namespace nBRAXENFORMAT100::nDETAIL {
 
