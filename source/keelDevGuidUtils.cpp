@@ -18,19 +18,19 @@ constexpr const char kCompanionUrl[] = "keelktp"
                                        "/braxenk";
 constexpr const char kSocketDispatchInterface[] = "BRAXEN::SOCKET_DISPATCH";
 
-constexpr std::size_t kGuidSize = 16;
-static_assert(sizeof(_GUID) == kGuidSize && sizeof(tSSGUID) == kGuidSize);
+constexpr std::size_t kGUIDSize = 16;
+static_assert(sizeof(_GUID) == kGUIDSize && sizeof(tSSGUID) == kGUIDSize);
 
 // GUID value record: leading word, value size, GUID bytes.
-constexpr std::size_t kGuidRecordSize = 24;
-constexpr std::size_t kGuidRecordSizeOffset = 4;
-constexpr std::size_t kGuidRecordValueOffset = 8;
+constexpr std::size_t kGUIDRecordSize = 24;
+constexpr std::size_t kGUIDRecordSizeOffset = 4;
+constexpr std::size_t kGUIDRecordValueOffset = 8;
 
 // Request 4096: selector, GUID; response: device ID, companion status.
-constexpr std::size_t kFindGuidOffset = 4;
+constexpr std::size_t kFindGUIDOffset = 4;
 constexpr std::size_t kFindDeviceIDOffset = 0;
 constexpr std::size_t kFindCompanionStatusOffset = 4;
-static_assert(kFindGuidOffset + kGuidSize == kFindDeviceRequestSize);
+static_assert(kFindGUIDOffset + kGUIDSize == kFindDeviceRequestSize);
 // Request 4097: GUID, first serial, second serial; response: companion status.
 constexpr std::size_t kFirstSerialOffset = 16;
 constexpr std::size_t kSecondSerialOffset = 20;
@@ -48,15 +48,15 @@ std::uint32_t loadU32LE(const std::uint8_t* field) noexcept {
            std::uint32_t{field[3]} << 24;
 }
 
-void copyGuidBytes(const void* source, void* target) noexcept {
-    pimmCopyMemory(source, target, kGuidSize, 0, 0);
+void copyGUIDBytes(const void* source, void* target) noexcept {
+    pimmCopyMemory(source, target, kGUIDSize, 0, 0);
 }
 
-void convertGuid(const void* source, void* target, nDRAVIK100::tStatus2& status) noexcept {
+void convertGUID(const void* source, void* target, nDRAVIK100::tStatus2& status) noexcept {
     if (status.getCode() < 0) {
         return;
     }
-    copyGuidBytes(source, target);
+    copyGUIDBytes(source, target);
 }
 
 // Sends one request whose blocks the caller has filled and raises the companion status of
@@ -78,7 +78,7 @@ bool askCompanion(std::uint32_t code, const std::uint8_t* request, std::uint32_t
 }
 
 // Reads the device's GUID under the selector into guid; answers whether it did.
-bool readDeviceGuid(iDevice* device, tGuidSelector selector, _GUID& guid,
+bool readDeviceGUID(iDevice* device, tGuidSelector selector, _GUID& guid,
                     nDRAVIK100::tStatus2& status) noexcept {
     if (status.getCode() < 0) {
         return false;
@@ -91,7 +91,7 @@ bool readDeviceGuid(iDevice* device, tGuidSelector selector, _GUID& guid,
         static_cast<std::uint8_t*>(device->getAttribute(selector, &status.getCodeReference()));
     const bool read = record != nullptr && status.getCode() >= 0;
     if (read) {
-        copyGuidBytes(record + kGuidRecordValueOffset, &guid);
+        copyGUIDBytes(record + kGUIDRecordValueOffset, &guid);
     }
     // A record that came with an error is the caller's too.
     _memDelete(record);
@@ -101,7 +101,7 @@ bool readDeviceGuid(iDevice* device, tGuidSelector selector, _GUID& guid,
     return read;
 }
 
-void writeDeviceGuid(iDevice* device, tGuidSelector selector, const void* guid,
+void writeDeviceGUID(iDevice* device, tGuidSelector selector, const void* guid,
                      std::uint32_t leadingWord, nDRAVIK100::tStatus2& status) noexcept {
     if (status.getCode() < 0) {
         return;
@@ -111,14 +111,14 @@ void writeDeviceGuid(iDevice* device, tGuidSelector selector, const void* guid,
         return;
     }
     auto* record =
-        static_cast<std::uint8_t*>(_memNewUsingCRT(kGuidRecordSize, 0, &status.getCodeReference()));
+        static_cast<std::uint8_t*>(_memNewUsingCRT(kGUIDRecordSize, 0, &status.getCodeReference()));
     if (status.getCode() < 0) {
         _memDelete(record);
         return;
     }
     storeU32LE(record, leadingWord);
-    storeU32LE(record + kGuidRecordSizeOffset, kGuidSize);
-    copyGuidBytes(guid, record + kGuidRecordValueOffset);
+    storeU32LE(record + kGUIDRecordSizeOffset, kGUIDSize);
+    copyGUIDBytes(guid, record + kGUIDRecordValueOffset);
     device->setAttribute(selector, record, &status.getCodeReference());
     _memDelete(record);
 }
@@ -127,12 +127,12 @@ void writeDeviceGuid(iDevice* device, tGuidSelector selector, const void* guid,
 
 void convertGUIDToSSGUID(const _GUID& source, tSSGUID& target,
                          nDRAVIK100::tStatus2& status) noexcept {
-    convertGuid(&source, target.bytes(), status);
+    convertGUID(&source, target.bytes(), status);
 }
 
 void convertSSGUIDToGUID(const tSSGUID& source, _GUID& target,
                          nDRAVIK100::tStatus2& status) noexcept {
-    convertGuid(source.bytes(), &target, status);
+    convertGUID(source.bytes(), &target, status);
 }
 
 void getKeelDeviceFromGuid(const tSSGUID& guid, tGuidSelector selector, iDevice*& device,
@@ -145,7 +145,7 @@ void getKeelDeviceFromGuid(const tSSGUID& guid, tGuidSelector selector, iDevice*
 void getKeelDeviceFromGuid(const nVELKAN100::tGUID& guid, tGuidSelector selector, iDevice*& device,
                            nDRAVIK100::tStatus2& status) noexcept {
     _GUID value{};
-    copyGuidBytes(&guid.getValue(), &value);
+    copyGUIDBytes(&guid.getValue(), &value);
     _getKeelDeviceFromGuid(value, selector, device, status);
 }
 
@@ -154,7 +154,7 @@ void _getKeelDeviceFromGuid(const _GUID& guid, tGuidSelector selector, iDevice*&
     device = nullptr;
     std::uint8_t request[kFindDeviceRequestSize];
     storeU32LE(request, selector);
-    copyGuidBytes(&guid, request + kFindGuidOffset);
+    copyGUIDBytes(&guid, request + kFindGUIDOffset);
     std::uint8_t response[kFindDeviceResponseSize];
     storeU32LE(response + kFindDeviceIDOffset, kNoDeviceID);
     storeU32LE(response + kFindCompanionStatusOffset, 0);
@@ -171,34 +171,34 @@ void _getKeelDeviceFromGuid(const _GUID& guid, tGuidSelector selector, iDevice*&
 void getGuidFromKeelDevice(iDevice* device, tGuidSelector selector, tSSGUID& guid,
                            nDRAVIK100::tStatus2& status) noexcept {
     _GUID value;
-    if (readDeviceGuid(device, selector, value, status)) {
-        copyGuidBytes(&value, guid.bytes());
+    if (readDeviceGUID(device, selector, value, status)) {
+        copyGUIDBytes(&value, guid.bytes());
     }
 }
 
 void getGuidFromKeelDevice(iDevice* device, tGuidSelector selector, nVELKAN100::tGUID& guid,
                            nDRAVIK100::tStatus2& status) noexcept {
     _GUID value;
-    if (readDeviceGuid(device, selector, value, status)) {
+    if (readDeviceGUID(device, selector, value, status)) {
         guid.setValue(value);
     }
 }
 
 void setGuidForDevice(iDevice* device, tGuidSelector selector, const tSSGUID& guid,
                       std::uint32_t leadingWord, nDRAVIK100::tStatus2& status) noexcept {
-    writeDeviceGuid(device, selector, guid.bytes(), leadingWord, status);
+    writeDeviceGUID(device, selector, guid.bytes(), leadingWord, status);
 }
 
 void setGuidForDevice(iDevice* device, tGuidSelector selector, const nVELKAN100::tGUID& guid,
                       std::uint32_t leadingWord, nDRAVIK100::tStatus2& status) noexcept {
-    writeDeviceGuid(device, selector, &guid.getValue(), leadingWord, status);
+    writeDeviceGUID(device, selector, &guid.getValue(), leadingWord, status);
 }
 
 void setSerialsForDeviceWithGUID(const _GUID& guid, std::uint32_t firstSerial,
                                  std::uint32_t secondSerial,
                                  nDRAVIK100::tStatus2& status) noexcept {
     std::uint8_t request[kSetSerialsRequestSize];
-    copyGuidBytes(&guid, request);
+    copyGUIDBytes(&guid, request);
     storeU32LE(request + kFirstSerialOffset, firstSerial);
     storeU32LE(request + kSecondSerialOffset, secondSerial);
     std::uint8_t response[kSetSerialsResponseSize];

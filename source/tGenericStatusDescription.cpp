@@ -7,6 +7,7 @@
 
 namespace nBRAXEN100 {
 
+using nDETAIL::tGenericSetters;
 using nDRAVIK100::iStatus2Description;
 using nVELKAN100::iCloneable;
 using nVELKAN100::iObjectReader;
@@ -47,7 +48,7 @@ tGenericStatusDescription::operator=(const tGenericStatusDescription& other) noe
 void tGenericStatusDescription::_addAttributeNameBeforeCorrespondingValue(
     std::int32_t attributeID) {
     _addUsageAndDataTypeControlElement(kUsageTypeAttributeName, kDataTypeAttributeName, 1);
-    _appendValues(_i32Vector, attributeID);
+    tGenericSetters::appendValues(*this, _i32Vector, attributeID);
 }
 
 void tGenericStatusDescription::_checkInternalSTLStatus() {
@@ -75,156 +76,168 @@ void tGenericStatusDescription::_toStoredForm(nSTL::vector<nSTL::wstring>& texts
 
 // --- setters ---------------------------------------------------------------------------------
 
-void tGenericStatusDescription::set(tUsageType usage) {
-    _whenAccepted(usage, [&] { _addUsageAndDataTypeControlElement(usage, kDataTypeNone, 0); });
+void tGenericStatusDescription::set(tUsageType usage) noexcept {
+    tGenericSetters::whenAccepted(
+        *this, usage, [&] { _addUsageAndDataTypeControlElement(usage, kDataTypeNone, 0); });
 }
 
-void tGenericStatusDescription::set(tUsageType usage, std::int32_t value) {
-    _setValues(usage, kDataTypeI32, _i32Vector, value);
+void tGenericStatusDescription::set(tUsageType usage, std::int32_t value) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeI32, _i32Vector, value);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<std::int32_t>& values) {
-    _setValues(usage, kDataTypeI32, _i32Vector, values);
+void tGenericStatusDescription::set(tUsageType usage,
+                                    const nSTL::vector<std::int32_t>& values) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeI32, _i32Vector, values);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, std::uint32_t value) {
-    _setValues(usage, kDataTypeU32, _u32Vector, value);
+void tGenericStatusDescription::set(tUsageType usage, std::uint32_t value) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeU32, _u32Vector, value);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<std::uint32_t>& values) {
-    _setValues(usage, kDataTypeU32, _u32Vector, values);
+void tGenericStatusDescription::set(tUsageType usage,
+                                    const nSTL::vector<std::uint32_t>& values) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeU32, _u32Vector, values);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, std::uint64_t value) {
-    _setValues(usage, kDataTypeU64, _u64Vector, value);
+void tGenericStatusDescription::set(tUsageType usage, std::uint64_t value) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeU64, _u64Vector, value);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<std::uint64_t>& values) {
-    _setValues(usage, kDataTypeU64, _u64Vector, values);
+void tGenericStatusDescription::set(tUsageType usage,
+                                    const nSTL::vector<std::uint64_t>& values) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeU64, _u64Vector, values);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const tGUID& value) {
-    _setValues(usage, kDataTypeGUID, _guidVector, value);
+void tGenericStatusDescription::set(tUsageType usage, const tGUID& value) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeGUID, _guidVector, value);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<tGUID>& values) {
-    _setValues(usage, kDataTypeGUID, _guidVector, values);
+void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<tGUID>& values) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeGUID, _guidVector, values);
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::wstring& value) {
-    _whenAccepted(value, [&] {
-        _appendWorkingCopy(value, [&] {
-            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(value));
+void tGenericStatusDescription::set(tUsageType usage, const nSTL::wstring& value) noexcept {
+    tGenericSetters::whenAccepted(*this, value, [&] {
+        tGenericSetters::appendWorkingCopy(*this, value, [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString,
+                                               tGenericSetters::countOf(value));
         });
     });
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<nSTL::wstring>& values) {
-    _whenAccepted(values, [&] {
-        _appendWorkingCopy(values, [&] {
-            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(values));
+void tGenericStatusDescription::set(tUsageType usage,
+                                    const nSTL::vector<nSTL::wstring>& values) noexcept {
+    tGenericSetters::whenAccepted(*this, values, [&] {
+        tGenericSetters::appendWorkingCopy(*this, values, [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString,
+                                               tGenericSetters::countOf(values));
         });
     });
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::string& value) {
-    _whenAccepted(value, [&] {
+void tGenericStatusDescription::set(tUsageType usage, const nSTL::string& value) noexcept {
+    tGenericSetters::whenAccepted(*this, value, [&] {
         nSTL::wstring wide;
         convertNarrowToWideString(value, wide, _internalStatus);
-        _appendWorkingCopy(std::move(wide), [&] {
-            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(value));
+        tGenericSetters::appendWorkingCopy(*this, std::move(wide), [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString,
+                                               tGenericSetters::countOf(value));
         });
     });
 }
 
-void tGenericStatusDescription::set(tUsageType usage, const nSTL::vector<nSTL::string>& values) {
-    _whenAccepted(values, [&] {
+void tGenericStatusDescription::set(tUsageType usage,
+                                    const nSTL::vector<nSTL::string>& values) noexcept {
+    tGenericSetters::whenAccepted(*this, values, [&] {
         nSTL::vector<nSTL::wstring> wide;
         convertNarrowToWideStringVector(values, wide, _internalStatus);
-        _appendWorkingCopy(std::move(wide), [&] {
-            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString, _countOf(values));
+        tGenericSetters::appendWorkingCopy(*this, std::move(wide), [&] {
+            _addUsageAndDataTypeControlElement(usage, kDataTypeWideString,
+                                               tGenericSetters::countOf(values));
         });
     });
-}
-
-void tGenericStatusDescription::setWithAttributeID(tUsageType usage, std::int32_t attributeID) {
-    _setValues(usage, kDataTypeAttributeID, _i32Vector, attributeID);
 }
 
 void tGenericStatusDescription::setWithAttributeID(tUsageType usage,
-                                                   const nSTL::vector<std::int32_t>& attributeIDs) {
-    _setValues(usage, kDataTypeAttributeID, _i32Vector, attributeIDs);
+                                                   std::int32_t attributeID) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeAttributeID, _i32Vector, attributeID);
+}
+
+void tGenericStatusDescription::setWithAttributeID(
+    tUsageType usage, const nSTL::vector<std::int32_t>& attributeIDs) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeAttributeID, _i32Vector, attributeIDs);
 }
 
 void tGenericStatusDescription::setWithEnumAttrValue(tUsageType usage, std::int32_t attributeID,
-                                                     std::int32_t value) {
-    _whenAccepted(value, [&] {
+                                                     std::int32_t value) noexcept {
+    tGenericSetters::whenAccepted(*this, value, [&] {
         _addUsageAndDataTypeControlElement(usage, kDataTypeEnumAttrValue, 1);
-        _appendValues(_i32Vector, attributeID, value);
+        tGenericSetters::appendValues(*this, _i32Vector, attributeID, value);
     });
 }
 
-void tGenericStatusDescription::setWithEnumAttrValue(tUsageType usage, std::int32_t attributeID,
-                                                     const nSTL::vector<std::int32_t>& values) {
-    _whenAccepted(values, [&] {
-        _addUsageAndDataTypeControlElement(usage, kDataTypeEnumAttrValue, _countOf(values));
-        _appendValues(_i32Vector, attributeID, values);
+void tGenericStatusDescription::setWithEnumAttrValue(
+    tUsageType usage, std::int32_t attributeID, const nSTL::vector<std::int32_t>& values) noexcept {
+    tGenericSetters::whenAccepted(*this, values, [&] {
+        _addUsageAndDataTypeControlElement(usage, kDataTypeEnumAttrValue,
+                                           tGenericSetters::countOf(values));
+        tGenericSetters::appendValues(*this, _i32Vector, attributeID, values);
     });
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                                                  std::int32_t value) {
-    _whenAccepted(value, [&] {
+                                                                  std::int32_t value) noexcept {
+    tGenericSetters::whenAccepted(*this, value, [&] {
         _addAttributeNameBeforeCorrespondingValue(attributeID);
         setWithEnumAttrValue(kUsageTypeCorrespondingValue, attributeID, value);
     });
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(
-    std::int32_t attributeID, const nSTL::vector<std::int32_t>& values) {
-    _whenAccepted(values, [&] {
+    std::int32_t attributeID, const nSTL::vector<std::int32_t>& values) noexcept {
+    tGenericSetters::whenAccepted(*this, values, [&] {
         _addAttributeNameBeforeCorrespondingValue(attributeID);
         setWithEnumAttrValue(kUsageTypeCorrespondingValue, attributeID, values);
     });
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                                                  std::uint32_t value) {
-    _setAttributeAndValues(attributeID, kDataTypeU32, _u32Vector, value);
+                                                                  std::uint32_t value) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeU32, _u32Vector, value);
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(
-    std::int32_t attributeID, const nSTL::vector<std::uint32_t>& values) {
-    _setAttributeAndValues(attributeID, kDataTypeU32, _u32Vector, values);
+    std::int32_t attributeID, const nSTL::vector<std::uint32_t>& values) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeU32, _u32Vector, values);
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                                                  std::uint64_t value) {
-    _setAttributeAndValues(attributeID, kDataTypeU64, _u64Vector, value);
+                                                                  std::uint64_t value) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeU64, _u64Vector, value);
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(
-    std::int32_t attributeID, const nSTL::vector<std::uint64_t>& values) {
-    _setAttributeAndValues(attributeID, kDataTypeU64, _u64Vector, values);
+    std::int32_t attributeID, const nSTL::vector<std::uint64_t>& values) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeU64, _u64Vector, values);
 }
 
-void tGenericStatusDescription::setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                                                  const nSTL::wstring& value) {
-    _whenAccepted(value, [&] {
+void tGenericStatusDescription::setAttributeAndCorrespondingValue(
+    std::int32_t attributeID, const nSTL::wstring& value) noexcept {
+    tGenericSetters::whenAccepted(*this, value, [&] {
         _addAttributeNameBeforeCorrespondingValue(attributeID);
         _addUsageAndDataTypeControlElement(kUsageTypeCorrespondingValue, kDataTypeWideString,
-                                           _countOf(value));
-        _appendWorkingCopy(value, [] {});
+                                           tGenericSetters::countOf(value));
+        tGenericSetters::appendWorkingCopy(*this, value, [] {});
     });
 }
 
 void tGenericStatusDescription::setAttributeAndCorrespondingValue(
-    std::int32_t attributeID, const nSTL::vector<nSTL::wstring>& values) {
-    _whenAccepted(values, [&] {
+    std::int32_t attributeID, const nSTL::vector<nSTL::wstring>& values) noexcept {
+    tGenericSetters::whenAccepted(*this, values, [&] {
         _addAttributeNameBeforeCorrespondingValue(attributeID);
         _addUsageAndDataTypeControlElement(kUsageTypeCorrespondingValue, kDataTypeWideString,
-                                           _countOf(values));
-        _appendWorkingCopy(values, [] {});
+                                           tGenericSetters::countOf(values));
+        tGenericSetters::appendWorkingCopy(*this, values, [] {});
     });
 }
 

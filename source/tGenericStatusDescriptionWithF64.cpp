@@ -6,6 +6,7 @@
 
 namespace nBRAXEN100 {
 
+using nDETAIL::tGenericSetters;
 using nDRAVIK100::iStatus2Description;
 using nVELKAN100::iCloneable;
 using nVELKAN100::iObjectReader;
@@ -37,22 +38,23 @@ tGenericStatusDescriptionWithF64& tGenericStatusDescriptionWithF64::operator=(
     return *this;
 }
 
-void tGenericStatusDescriptionWithF64::set(tUsageType usage, double value) {
-    _setValues(usage, kDataTypeF64, _f64Vector, value);
+void tGenericStatusDescriptionWithF64::set(tUsageType usage, double value) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeF64, _f64Vector, value);
 }
 
-void tGenericStatusDescriptionWithF64::set(tUsageType usage, const nSTL::vector<double>& values) {
-    _setValues(usage, kDataTypeF64, _f64Vector, values);
+void tGenericStatusDescriptionWithF64::set(tUsageType usage,
+                                           const nSTL::vector<double>& values) noexcept {
+    tGenericSetters::setValues(*this, usage, kDataTypeF64, _f64Vector, values);
 }
 
 void tGenericStatusDescriptionWithF64::setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                                                         double value) {
-    _setAttributeAndValues(attributeID, kDataTypeF64, _f64Vector, value);
+                                                                         double value) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeF64, _f64Vector, value);
 }
 
 void tGenericStatusDescriptionWithF64::setAttributeAndCorrespondingValue(
-    std::int32_t attributeID, const nSTL::vector<double>& values) {
-    _setAttributeAndValues(attributeID, kDataTypeF64, _f64Vector, values);
+    std::int32_t attributeID, const nSTL::vector<double>& values) noexcept {
+    tGenericSetters::setAttributeAndValues(*this, attributeID, kDataTypeF64, _f64Vector, values);
 }
 
 std::uint32_t

@@ -49,7 +49,7 @@ constexpr tUsageType kUsageTypeSuggestion = static_cast<tUsageType>(1005);
 constexpr std::int32_t kStatusValueOutOfRange = -71010;
 
 // The device the statuses below name.
-const _GUID kDeviceGuid = {
+const _GUID kDeviceGUID = {
     0x6b29fc40, 0xca47, 0x1067, {0xb3, 0x1d, 0x00, 0xdd, 0x01, 0x06, 0x62, 0xda}};
 // [guide:end]
 
@@ -61,7 +61,7 @@ void describeSampleRateOutOfRange(tGenericStatusDescription& description) {
     description.set(kUsageTypeMaximum, std::uint32_t{100000});
     // Tab and line feed are stored as spaces.
     description.set(kUsageTypeChannelName, nSTL::wstring(u"devA/ch0	ref"));
-    description.set(kUsageTypeDevice, nVELKAN100::tGUID(kDeviceGuid));
+    description.set(kUsageTypeDevice, nVELKAN100::tGUID(kDeviceGUID));
     // A usage type without values: {1005, -1, 0}.
     description.set(kUsageTypeSuggestion);
 }
@@ -88,7 +88,7 @@ void describeConflict(tConflictingAttributesStatusDescription& description) {
 
 // [guide:device-guid]
 tDeviceGUIDStatusDescription describeDevice() {
-    return tDeviceGUIDStatusDescription(nVELKAN100::tGUID(kDeviceGuid));
+    return tDeviceGUIDStatusDescription(nVELKAN100::tGUID(kDeviceGUID));
 }
 // [guide:end]
 

@@ -179,7 +179,7 @@ def _values_array(value_type: int, values: Sequence[Value]):
         encoded = [str(v).encode("utf-8") for v in values]
         return (_native.InText * count)(*[(data, len(data)) for data in encoded])
     if value_type == TYPE_GUID:
-        return (_native.Guid * count)(*[(tuple(v.bytes_le),) for v in values])  # type: ignore
+        return (_native.GUID * count)(*[(tuple(v.bytes_le),) for v in values])  # type: ignore
     if value_type == TYPE_NONE:
         return None
     raise ValueError(f"braxen: unknown value type {value_type}")
@@ -207,7 +207,7 @@ def _make_description(description: Description) -> ctypes.c_void_p:
         return handle
     if isinstance(description, DeviceDescription):
         _check(lib.braxen_description_new(4, ctypes.byref(handle)), "a new description")
-        guid = _native.Guid(tuple(description.device.bytes_le))
+        guid = _native.GUID(tuple(description.device.bytes_le))
         code = lib.braxen_description_set_device(handle, ctypes.byref(guid))
         if code < 0:
             lib.braxen_description_free(handle)
@@ -227,7 +227,7 @@ def _element_values(element: _native.Element) -> List[Value]:
     if kind in _CTYPES:
         return list((_CTYPES[kind] * count).from_address(element.values))
     if kind == TYPE_GUID:
-        guids = (_native.Guid * count).from_address(element.values)
+        guids = (_native.GUID * count).from_address(element.values)
         return [uuid.UUID(bytes_le=bytes(g.bytes)) for g in guids]
     if kind == TYPE_TEXT:
         texts = (_native.Text * count).from_address(element.values)
@@ -330,7 +330,7 @@ class Status:
                 conflicting.pairs.append(Pair(p.attribute, _pair_value(p), p.value_type))
             return conflicting
         if kind == 4:
-            guid = _native.Guid()
+            guid = _native.GUID()
             _check(lib.braxen_status_device(self._handle, ctypes.byref(guid)), "the device")
             return DeviceDescription(uuid.UUID(bytes_le=bytes(guid.bytes)))
         return None

@@ -20,7 +20,7 @@ class InText(ctypes.Structure):
     _fields_ = [("data", ctypes.c_char_p), ("size", ctypes.c_size_t)]
 
 
-class Guid(ctypes.Structure):
+class GUID(ctypes.Structure):
     _fields_ = [("bytes", ctypes.c_uint8 * 16)]
 
 
@@ -122,7 +122,7 @@ _SIGNATURES = {
     "braxen_status_free": [_P],
     "braxen_status_elements": [_P, ctypes.POINTER(ctypes.POINTER(Element)), _PSIZE],
     "braxen_status_pairs": [_P, ctypes.POINTER(ctypes.POINTER(Pair)), _PSIZE],
-    "braxen_status_device": [_P, ctypes.POINTER(Guid)],
+    "braxen_status_device": [_P, ctypes.POINTER(GUID)],
     "braxen_catalog_new": [_PP],
     "braxen_catalog_load_file": [_STR, _SIZE],
     "braxen_catalog_load_text": [_P, _STR, _SIZE, _STR, _SIZE],
@@ -139,7 +139,7 @@ _SIGNATURES = {
     "braxen_description_set_enum_values": [_P, _I32, _I32, _P, _SIZE],
     "braxen_description_set_attribute_value": [_P, _I32, _I32, _P, _SIZE],
     "braxen_description_add_pair": [_P, _I32, _I32, _P],
-    "braxen_description_set_device": [_P, ctypes.POINTER(Guid)],
+    "braxen_description_set_device": [_P, ctypes.POINTER(GUID)],
     "braxen_status_new": [_I32, _STR, _SIZE, _STR, _SIZE, ctypes.c_uint32, _P, _PP],
     "braxen_writer_new": [_PP],
     "braxen_writer_free": [_P],

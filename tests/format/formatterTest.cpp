@@ -398,7 +398,7 @@ TEST(FormatStatus, AFirstLineThatNamesOnlyTheValue) {
     }
 }
 
-TEST(FormatStatus, EachGuidElementShowsItsOwnGuid) {
+TEST(FormatStatus, EachGUIDElementShowsItsOwnGUID) {
     tGenericStatusDescription description;
     const tUsageType device = nROUNDTRIP::kUsageTypeDevice;
     readForged({.guids = {{0x11111111u, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}},

@@ -16,7 +16,7 @@ namespace {
 using namespace nBRAXENFORMAT100;
 using nFORMATTEST::units;
 
-TEST(GuidText, BracedUpperCaseWithDataFourSplitAfterTwoBytes) {
+TEST(GUIDText, BracedUpperCaseWithDataFourSplitAfterTwoBytes) {
     struct tCase {
         _GUID guid;
         const char* text;

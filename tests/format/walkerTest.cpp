@@ -181,7 +181,7 @@ TEST(Walker, ShortVisitsHandOutOnlyWhatIsThere) {
 }
 
 // Each GUID element gets its own entries of the one GUID vector, in order.
-TEST(Walker, EachGuidElementTakesItsOwnGuids) {
+TEST(Walker, EachGUIDElementTakesItsOwnGUIDs) {
     const _GUID guids[] = {{0x11111111u, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}},
                            {0xAAAAAAAAu, 0xBBBB, 0xCCCC, {9, 10, 11, 12, 13, 14, 15, 16}},
                            {0x01234567u, 0x89AB, 0xCDEF, {17, 18, 19, 20, 21, 22, 23, 24}}};

@@ -10,7 +10,7 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 #include "dravik/dravikStatus.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 
 namespace nGOLDEN {
 namespace {

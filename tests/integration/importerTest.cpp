@@ -69,7 +69,7 @@ TEST(ImporterTest, DerivedDescriptionStreamsAndCastsThroughTheLibrary) {
     EXPECT_EQ(own, static_cast<tConflictingAttributesStatusDescription*>(&target));
 }
 
-TEST(ImporterTest, DeviceGuidDescriptionOnTheStack) {
+TEST(ImporterTest, DeviceGUIDDescriptionOnTheStack) {
     const nVELKAN100::tGUID guid(_GUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}});
     tDeviceGUIDStatusDescription source(guid);
     tDeviceGUIDStatusDescription target;

@@ -21,7 +21,7 @@ namespace nKEELDEVGUIDUTILSNOCOMPANIONTEST {
 
 using nDRAVIK100::tStatus2;
 
-constexpr _GUID kGuid{0x01020304, 0x0506, 0x0708, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
+constexpr _GUID kGUID{0x01020304, 0x0506, 0x0708, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
 
 class NoCompanionTest : public ::testing::Test {
 protected:
@@ -35,7 +35,7 @@ protected:
         ASSERT_EQ(_socketDispatch, nullptr);
         liveAllocations = keelLiveAllocations();
         device = keelAddDevice(1);
-        keelSetDeviceGuid(1, kGuidSelectorPrimary, kGuid);
+        keelSetDeviceGUID(1, kGuidSelectorPrimary, kGUID);
     }
     void TearDown() override {
         EXPECT_TRUE(keelCompanionRequests().empty()) << "nothing reaches the companion";
@@ -68,12 +68,12 @@ TEST_F(NoCompanionTest, RequestsRaiseComponentNotLoaded) {
             status->getCodeReference() = c.statusOnEntry;
         }
         iDevice* found = device;
-        getKeelDeviceFromGuid(tSSGUID{kGuid}, kGuidSelectorPrimary, found, bySSGUID);
+        getKeelDeviceFromGuid(tSSGUID{kGUID}, kGuidSelectorPrimary, found, bySSGUID);
         EXPECT_EQ(found, nullptr);
         found = device;
-        getKeelDeviceFromGuid(nVELKAN100::tGUID{kGuid}, kGuidSelectorPrimary, found, byTGUID);
+        getKeelDeviceFromGuid(nVELKAN100::tGUID{kGUID}, kGuidSelectorPrimary, found, byTGUID);
         EXPECT_EQ(found, nullptr);
-        setSerialsForDeviceWithGUID(kGuid, 1, 2, serials);
+        setSerialsForDeviceWithGUID(kGUID, 1, 2, serials);
         EXPECT_FALSE(keelGetDeviceSerials(1, nullptr, nullptr));
 
         for (const tStatus2* status : {&bySSGUID, &byTGUID, &serials}) {
@@ -94,7 +94,7 @@ TEST_F(NoCompanionTest, DeviceAttributesKeepWorking) {
     tStatus2 status;
     tSSGUID read;
     getGuidFromKeelDevice(device, kGuidSelectorPrimary, read, status);
-    EXPECT_EQ(read, tSSGUID{kGuid});
+    EXPECT_EQ(read, tSSGUID{kGUID});
     setGuidForDevice(device, kGuidSelectorSecondary, nVELKAN100::tGUID{kOther}, 5, status);
     nVELKAN100::tGUID back;
     getGuidFromKeelDevice(device, kGuidSelectorSecondary, back, status);

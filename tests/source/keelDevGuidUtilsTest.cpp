@@ -18,11 +18,11 @@ namespace nKEELDEVGUIDUTILSTEST {
 
 using nDRAVIK100::tStatus2;
 
-constexpr _GUID kGuidA{
+constexpr _GUID kGUIDA{
     0x01020304, 0x0506, 0x0708, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
-constexpr _GUID kGuidB{
+constexpr _GUID kGUIDB{
     0xA0B0C0D0, 0xE0F0, 0x1121, {0x31, 0x41, 0x51, 0x61, 0x71, 0x81, 0x91, 0xA1}};
-constexpr _GUID kGuidUntouched{
+constexpr _GUID kGUIDUntouched{
     0xEEEEEEEE, 0xEEEE, 0xEEEE, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}};
 constexpr std::int32_t kWarning = 7;
 constexpr std::int32_t kOtherWarning = 9;
@@ -30,10 +30,10 @@ constexpr std::int32_t kError = -3;
 constexpr std::int32_t kOtherError = -11;
 constexpr auto kSelector = static_cast<tGuidSelector>(0x01020304);
 
-bool sameGuid(const _GUID& a, const _GUID& b) {
+bool sameGUID(const _GUID& a, const _GUID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-bool sameGuid(const tSSGUID& a, const _GUID& b) {
+bool sameGUID(const tSSGUID& a, const _GUID& b) {
     return std::memcmp(a.bytes(), &b, 16) == 0;
 }
 
@@ -91,11 +91,11 @@ protected:
         keelResetCompanion();
     }
 
-    static iDevice* deviceWithGuid(std::uint32_t id, tGuidSelector selector, const _GUID& guid,
+    static iDevice* deviceWithGUID(std::uint32_t id, tGuidSelector selector, const _GUID& guid,
                                    std::uint32_t leadingWord = 0) {
         iDevice* device = keelAddDevice(id);
         EXPECT_NE(device, nullptr);
-        EXPECT_TRUE(keelSetDeviceGuid(id, selector, guid, leadingWord));
+        EXPECT_TRUE(keelSetDeviceGUID(id, selector, guid, leadingWord));
         return device;
     }
     static std::size_t requestsSent() { return keelCompanionRequests().size(); }
@@ -120,12 +120,12 @@ TEST_F(KeelDevGuidUtilsTest, ConversionsCopyTheBytesUnlessTheStatusHoldsAnError)
         SCOPED_TRACE(c.name);
         tStatus2 status;
         setCode(status, c.statusOnEntry);
-        tSSGUID ssguid{kGuidUntouched};
-        convertGUIDToSSGUID(kGuidA, ssguid, status);
-        EXPECT_TRUE(sameGuid(ssguid, c.copied ? kGuidA : kGuidUntouched));
-        _GUID guid = kGuidUntouched;
-        convertSSGUIDToGUID(tSSGUID{kGuidB}, guid, status);
-        EXPECT_TRUE(sameGuid(guid, c.copied ? kGuidB : kGuidUntouched));
+        tSSGUID ssguid{kGUIDUntouched};
+        convertGUIDToSSGUID(kGUIDA, ssguid, status);
+        EXPECT_TRUE(sameGUID(ssguid, c.copied ? kGUIDA : kGUIDUntouched));
+        _GUID guid = kGUIDUntouched;
+        convertSSGUIDToGUID(tSSGUID{kGUIDB}, guid, status);
+        EXPECT_TRUE(sameGUID(guid, c.copied ? kGUIDB : kGUIDUntouched));
         expectUnraised(status, c.statusOnEntry);
     }
 }
@@ -133,10 +133,10 @@ TEST_F(KeelDevGuidUtilsTest, ConversionsCopyTheBytesUnlessTheStatusHoldsAnError)
 // --- finding a device ------------------------------------------------------------------------
 
 TEST_F(KeelDevGuidUtilsTest, LookupSendsExactlyTheFindRequest) {
-    iDevice* device = deviceWithGuid(0x0A0B0C0D, kSelector, kGuidA);
+    iDevice* device = deviceWithGUID(0x0A0B0C0D, kSelector, kGUIDA);
     tStatus2 status;
     iDevice* found = nullptr;
-    getKeelDeviceFromGuid(tSSGUID{kGuidA}, kSelector, found, status);
+    getKeelDeviceFromGuid(tSSGUID{kGUIDA}, kSelector, found, status);
     EXPECT_EQ(found, device);
     expectUnraised(status, 0);
 
@@ -149,16 +149,16 @@ TEST_F(KeelDevGuidUtilsTest, LookupSendsExactlyTheFindRequest) {
     EXPECT_TRUE(calls[0].countGiven);
     EXPECT_EQ(calls[0].statusOnEntry, 0);
     std::vector<std::uint8_t> request{0x04, 0x03, 0x02, 0x01};
-    const auto guid = bytesOf(kGuidA);
+    const auto guid = bytesOf(kGUIDA);
     request.insert(request.end(), guid.begin(), guid.end());
     EXPECT_EQ(calls[0].request, request);
     EXPECT_EQ(calls[0].responseOnEntry,
               (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}));
 }
 
-TEST_F(KeelDevGuidUtilsTest, LookupByBothGuidForms) {
-    iDevice* primary = deviceWithGuid(1, kGuidSelectorPrimary, kGuidA);
-    iDevice* secondary = deviceWithGuid(2, kGuidSelectorSecondary, kGuidA);
+TEST_F(KeelDevGuidUtilsTest, LookupByBothGUIDForms) {
+    iDevice* primary = deviceWithGUID(1, kGuidSelectorPrimary, kGUIDA);
+    iDevice* secondary = deviceWithGUID(2, kGuidSelectorSecondary, kGUIDA);
     struct tCase {
         const char* name;
         tGuidSelector selector;
@@ -166,10 +166,10 @@ TEST_F(KeelDevGuidUtilsTest, LookupByBothGuidForms) {
         iDevice* expected;
     };
     const tCase cases[] = {
-        {"primary", kGuidSelectorPrimary, kGuidA, primary},
-        {"secondary", kGuidSelectorSecondary, kGuidA, secondary},
-        {"unknown GUID", kGuidSelectorPrimary, kGuidB, nullptr},
-        {"selector nobody uses", kSelector, kGuidA, nullptr},
+        {"primary", kGuidSelectorPrimary, kGUIDA, primary},
+        {"secondary", kGuidSelectorSecondary, kGUIDA, secondary},
+        {"unknown GUID", kGuidSelectorPrimary, kGUIDB, nullptr},
+        {"selector nobody uses", kSelector, kGUIDA, nullptr},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,15 +189,15 @@ TEST_F(KeelDevGuidUtilsTest, LookupByBothGuidForms) {
 }
 
 TEST_F(KeelDevGuidUtilsTest, LookupWithAnErrorOnEntrySendsNothingAndClearsTheDevice) {
-    iDevice* device = deviceWithGuid(1, kGuidSelectorPrimary, kGuidA);
+    iDevice* device = deviceWithGUID(1, kGuidSelectorPrimary, kGUIDA);
     tStatus2 status;
     BRAXEN_RAISE(status, kError);
     const std::uint32_t line = status.getLine();
     iDevice* found = device;
-    getKeelDeviceFromGuid(tSSGUID{kGuidA}, kGuidSelectorPrimary, found, status);
+    getKeelDeviceFromGuid(tSSGUID{kGUIDA}, kGuidSelectorPrimary, found, status);
     EXPECT_EQ(found, nullptr);
     found = device;
-    getKeelDeviceFromGuid(nVELKAN100::tGUID{kGuidA}, kGuidSelectorPrimary, found, status);
+    getKeelDeviceFromGuid(nVELKAN100::tGUID{kGUIDA}, kGuidSelectorPrimary, found, status);
     EXPECT_EQ(found, nullptr);
     EXPECT_EQ(status.getCode(), kError);
     EXPECT_EQ(status.getLine(), line) << "the first error keeps its location";
@@ -207,7 +207,7 @@ TEST_F(KeelDevGuidUtilsTest, LookupWithAnErrorOnEntrySendsNothingAndClearsTheDev
 // The companion status of either request reaches the caller's status by the raise rule; a
 // status that dispatch itself sets is the platform's and comes without a location.
 TEST_F(KeelDevGuidUtilsTest, CompanionStatusFollowsTheRaiseRule) {
-    iDevice* device = deviceWithGuid(1, kGuidSelectorPrimary, kGuidA);
+    iDevice* device = deviceWithGUID(1, kGuidSelectorPrimary, kGUIDA);
     struct tCase {
         const char* name;
         std::int32_t statusOnEntry;
@@ -235,12 +235,12 @@ TEST_F(KeelDevGuidUtilsTest, CompanionStatusFollowsTheRaiseRule) {
         tStatus2 lookup;
         setCode(lookup, c.statusOnEntry);
         iDevice* found = nullptr;
-        getKeelDeviceFromGuid(tSSGUID{kGuidA}, kGuidSelectorPrimary, found, lookup);
+        getKeelDeviceFromGuid(tSSGUID{kGUIDA}, kGuidSelectorPrimary, found, lookup);
         EXPECT_EQ(found, c.deviceFound ? device : nullptr);
 
         tStatus2 serials;
         setCode(serials, c.statusOnEntry);
-        setSerialsForDeviceWithGUID(kGuidA, 1, 2, serials);
+        setSerialsForDeviceWithGUID(kGUIDA, 1, 2, serials);
 
         for (const tStatus2* status : {&lookup, &serials}) {
             if (c.raisedHere) {
@@ -253,32 +253,32 @@ TEST_F(KeelDevGuidUtilsTest, CompanionStatusFollowsTheRaiseRule) {
     EXPECT_EQ(requestsSent(), 2 * std::size(cases));
 }
 
-TEST_F(KeelDevGuidUtilsTest, LookupOfASharedGuidGivesTheCompanionWarning) {
-    iDevice* lowest = deviceWithGuid(4, kGuidSelectorPrimary, kGuidB);
-    deviceWithGuid(9, kGuidSelectorPrimary, kGuidB);
+TEST_F(KeelDevGuidUtilsTest, LookupOfASharedGUIDGivesTheCompanionWarning) {
+    iDevice* lowest = deviceWithGUID(4, kGuidSelectorPrimary, kGUIDB);
+    deviceWithGUID(9, kGuidSelectorPrimary, kGUIDB);
     tStatus2 status;
     iDevice* found = nullptr;
-    getKeelDeviceFromGuid(nVELKAN100::tGUID{kGuidB}, kGuidSelectorPrimary, found, status);
+    getKeelDeviceFromGuid(nVELKAN100::tGUID{kGUIDB}, kGuidSelectorPrimary, found, status);
     EXPECT_EQ(found, lowest);
-    expectRaisedHere(status, kBraxenkStatusGuidNotUnique);
+    expectRaisedHere(status, kBraxenkStatusGUIDNotUnique);
 }
 
 // --- a device's GUID -------------------------------------------------------------------------
 
-TEST_F(KeelDevGuidUtilsTest, GetGuidReadsTheRecordIntoBothForms) {
-    iDevice* device = deviceWithGuid(3, kSelector, kGuidA, 0x99999999);
+TEST_F(KeelDevGuidUtilsTest, GetGUIDReadsTheRecordIntoBothForms) {
+    iDevice* device = deviceWithGUID(3, kSelector, kGUIDA, 0x99999999);
     tStatus2 status;
-    tSSGUID ssguid{kGuidUntouched};
+    tSSGUID ssguid{kGUIDUntouched};
     getGuidFromKeelDevice(device, kSelector, ssguid, status);
-    EXPECT_TRUE(sameGuid(ssguid, kGuidA));
-    nVELKAN100::tGUID guid{kGuidUntouched};
+    EXPECT_TRUE(sameGUID(ssguid, kGUIDA));
+    nVELKAN100::tGUID guid{kGUIDUntouched};
     getGuidFromKeelDevice(device, kSelector, guid, status);
-    EXPECT_TRUE(sameGuid(guid.getValue(), kGuidA));
+    EXPECT_TRUE(sameGUID(guid.getValue(), kGUIDA));
     expectUnraised(status, 0);
     EXPECT_EQ(requestsSent(), 0u) << "reading a GUID goes to the device node only";
 }
 
-TEST_F(KeelDevGuidUtilsTest, GetGuidFailuresLeaveTheOutputAndReleaseTheRecord) {
+TEST_F(KeelDevGuidUtilsTest, GetGUIDFailuresLeaveTheOutputAndReleaseTheRecord) {
     struct tCase {
         const char* name;
         bool nullDevice;
@@ -310,17 +310,17 @@ TEST_F(KeelDevGuidUtilsTest, GetGuidFailuresLeaveTheOutputAndReleaseTheRecord) {
         keelResetDevices();
         iDevice* device = keelAddDevice(3);
         if (c.attribute) {
-            keelSetDeviceGuid(3, kGuidSelectorPrimary, kGuidA);
+            keelSetDeviceGUID(3, kGuidSelectorPrimary, kGUIDA);
         }
         keelInjectGetAttributeStatus(3, c.injected, c.withRecord);
         const std::uint64_t calls = keelAllocationCalls();
         {
             tStatus2 status;
             setCode(status, c.statusOnEntry);
-            nVELKAN100::tGUID guid{kGuidUntouched};
+            nVELKAN100::tGUID guid{kGUIDUntouched};
             getGuidFromKeelDevice(c.nullDevice ? nullptr : device, kGuidSelectorPrimary, guid,
                                   status);
-            EXPECT_TRUE(sameGuid(guid.getValue(), c.read ? kGuidA : kGuidUntouched));
+            EXPECT_TRUE(sameGUID(guid.getValue(), c.read ? kGUIDA : kGUIDUntouched));
             if (c.raisedHere) {
                 expectRaisedHere(status, c.statusAfter);
             } else {
@@ -334,38 +334,38 @@ TEST_F(KeelDevGuidUtilsTest, GetGuidFailuresLeaveTheOutputAndReleaseTheRecord) {
     }
 }
 
-TEST_F(KeelDevGuidUtilsTest, GetGuidWithoutMemoryForTheRecord) {
-    iDevice* device = deviceWithGuid(3, kGuidSelectorPrimary, kGuidA);
+TEST_F(KeelDevGuidUtilsTest, GetGUIDWithoutMemoryForTheRecord) {
+    iDevice* device = deviceWithGUID(3, kGuidSelectorPrimary, kGUIDA);
     tStatus2 status;
-    tSSGUID guid{kGuidUntouched};
+    tSSGUID guid{kGUIDUntouched};
     keelFailAllocationAt(1);
     getGuidFromKeelDevice(device, kGuidSelectorPrimary, guid, status);
-    EXPECT_TRUE(sameGuid(guid, kGuidUntouched));
+    EXPECT_TRUE(sameGUID(guid, kGUIDUntouched));
     expectUnraised(status, kStatusOutOfMemory);
 }
 
-TEST_F(KeelDevGuidUtilsTest, SetGuidWritesTheRecordFromBothForms) {
+TEST_F(KeelDevGuidUtilsTest, SetGUIDWritesTheRecordFromBothForms) {
     iDevice* device = keelAddDevice(5);
     tStatus2 status;
-    setGuidForDevice(device, kSelector, tSSGUID{kGuidA}, 0x12345678, status);
-    setGuidForDevice(device, kGuidSelectorSecondary, nVELKAN100::tGUID{kGuidB}, 0xFEDCBA98, status);
+    setGuidForDevice(device, kSelector, tSSGUID{kGUIDA}, 0x12345678, status);
+    setGuidForDevice(device, kGuidSelectorSecondary, nVELKAN100::tGUID{kGUIDB}, 0xFEDCBA98, status);
     expectUnraised(status, 0);
     _GUID stored{};
     std::uint32_t leadingWord = 0;
-    ASSERT_TRUE(keelGetDeviceGuid(5, kSelector, &stored, &leadingWord));
-    EXPECT_TRUE(sameGuid(stored, kGuidA));
+    ASSERT_TRUE(keelGetDeviceGUID(5, kSelector, &stored, &leadingWord));
+    EXPECT_TRUE(sameGUID(stored, kGUIDA));
     EXPECT_EQ(leadingWord, 0x12345678u);
-    ASSERT_TRUE(keelGetDeviceGuid(5, kGuidSelectorSecondary, &stored, &leadingWord));
-    EXPECT_TRUE(sameGuid(stored, kGuidB));
+    ASSERT_TRUE(keelGetDeviceGUID(5, kGuidSelectorSecondary, &stored, &leadingWord));
+    EXPECT_TRUE(sameGUID(stored, kGUIDB));
     EXPECT_EQ(leadingWord, 0xFEDCBA98u);
 
     tSSGUID back;
     getGuidFromKeelDevice(device, kSelector, back, status);
-    EXPECT_TRUE(sameGuid(back, kGuidA));
+    EXPECT_TRUE(sameGUID(back, kGUIDA));
     EXPECT_EQ(requestsSent(), 0u);
 }
 
-TEST_F(KeelDevGuidUtilsTest, SetGuidFailures) {
+TEST_F(KeelDevGuidUtilsTest, SetGUIDFailures) {
     struct tCase {
         const char* name;
         bool nullDevice;
@@ -392,7 +392,7 @@ TEST_F(KeelDevGuidUtilsTest, SetGuidFailures) {
         {
             tStatus2 status;
             setCode(status, c.statusOnEntry);
-            setGuidForDevice(c.nullDevice ? nullptr : device, kGuidSelectorPrimary, tSSGUID{kGuidA},
+            setGuidForDevice(c.nullDevice ? nullptr : device, kGuidSelectorPrimary, tSSGUID{kGUIDA},
                              1, status);
             if (c.raisedHere) {
                 expectRaisedHere(status, c.statusAfter);
@@ -402,12 +402,12 @@ TEST_F(KeelDevGuidUtilsTest, SetGuidFailures) {
                     << "one record, none on an error";
             }
         }
-        EXPECT_EQ(keelGetDeviceGuid(5, kGuidSelectorPrimary, nullptr), c.stored);
+        EXPECT_EQ(keelGetDeviceGUID(5, kGuidSelectorPrimary, nullptr), c.stored);
         EXPECT_EQ(keelLiveAllocations(), liveAllocations) << "the record is released";
     }
 }
 
-TEST_F(KeelDevGuidUtilsTest, SetGuidWithoutMemoryForTheRecord) {
+TEST_F(KeelDevGuidUtilsTest, SetGUIDWithoutMemoryForTheRecord) {
     iDevice* device = keelAddDevice(5);
     struct tCase {
         const char* name;
@@ -418,13 +418,13 @@ TEST_F(KeelDevGuidUtilsTest, SetGuidWithoutMemoryForTheRecord) {
         SCOPED_TRACE(c.name);
         tStatus2 status;
         setCode(status, c.statusOnEntry);
-        const nVELKAN100::tGUID guid{kGuidA};
+        const nVELKAN100::tGUID guid{kGUIDA};
         const std::uint64_t failures = keelInjectedFailures();
         keelFailAllocationAt(1);
         setGuidForDevice(device, kGuidSelectorPrimary, guid, 1, status);
         EXPECT_EQ(keelInjectedFailures(), failures + 1);
         expectUnraised(status, kStatusOutOfMemory);
-        EXPECT_FALSE(keelGetDeviceGuid(5, kGuidSelectorPrimary, nullptr));
+        EXPECT_FALSE(keelGetDeviceGUID(5, kGuidSelectorPrimary, nullptr));
         EXPECT_EQ(keelLiveAllocations(), liveAllocations);
     }
 }
@@ -432,9 +432,9 @@ TEST_F(KeelDevGuidUtilsTest, SetGuidWithoutMemoryForTheRecord) {
 // --- serial numbers --------------------------------------------------------------------------
 
 TEST_F(KeelDevGuidUtilsTest, SetSerialsSendsExactlyTheSerialsRequest) {
-    deviceWithGuid(7, kSelector, kGuidB);
+    deviceWithGUID(7, kSelector, kGUIDB);
     tStatus2 status;
-    setSerialsForDeviceWithGUID(kGuidB, 0x11223344, 0xA1B2C3D4, status);
+    setSerialsForDeviceWithGUID(kGUIDB, 0x11223344, 0xA1B2C3D4, status);
     expectUnraised(status, 0);
     std::uint32_t first = 0;
     std::uint32_t second = 0;
@@ -449,26 +449,26 @@ TEST_F(KeelDevGuidUtilsTest, SetSerialsSendsExactlyTheSerialsRequest) {
     EXPECT_EQ(calls[0].responseSize, 4u);
     EXPECT_EQ(calls[0].reserved, 0u);
     EXPECT_TRUE(calls[0].countGiven);
-    std::vector<std::uint8_t> request = bytesOf(kGuidB);
+    std::vector<std::uint8_t> request = bytesOf(kGUIDB);
     appendU32LE(request, 0x11223344);
     appendU32LE(request, 0xA1B2C3D4);
     EXPECT_EQ(calls[0].request, request);
     EXPECT_EQ(calls[0].responseOnEntry, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST_F(KeelDevGuidUtilsTest, SetSerialsForAGuidNoDeviceCarries) {
-    deviceWithGuid(7, kSelector, kGuidB);
+TEST_F(KeelDevGuidUtilsTest, SetSerialsForAGUIDNoDeviceCarries) {
+    deviceWithGUID(7, kSelector, kGUIDB);
     tStatus2 status;
-    setSerialsForDeviceWithGUID(kGuidA, 1, 2, status);
-    expectRaisedHere(status, kBraxenkStatusNoDeviceWithGuid);
+    setSerialsForDeviceWithGUID(kGUIDA, 1, 2, status);
+    expectRaisedHere(status, kBraxenkStatusNoDeviceWithGUID);
     EXPECT_FALSE(keelGetDeviceSerials(7, nullptr, nullptr));
 }
 
 TEST_F(KeelDevGuidUtilsTest, SetSerialsWithAnErrorOnEntrySendsNothing) {
-    deviceWithGuid(7, kSelector, kGuidB);
+    deviceWithGUID(7, kSelector, kGUIDB);
     tStatus2 status;
     setCode(status, kError);
-    setSerialsForDeviceWithGUID(kGuidB, 1, 2, status);
+    setSerialsForDeviceWithGUID(kGUIDB, 1, 2, status);
     expectUnraised(status, kError);
     EXPECT_EQ(requestsSent(), 0u);
     EXPECT_FALSE(keelGetDeviceSerials(7, nullptr, nullptr));
@@ -491,7 +491,7 @@ TEST_F(KeelDevGuidUtilsTest, UnloadReleasesInterfaceAndHandle) {
     EXPECT_EQ(keelCompanionLiveHandles(), handles - 1) << "a second unload does nothing";
 
     tStatus2 status;
-    setSerialsForDeviceWithGUID(kGuidA, 1, 2, status);
+    setSerialsForDeviceWithGUID(kGUIDA, 1, 2, status);
     expectRaisedHere(status, kStatusComponentNotLoaded);
     EXPECT_EQ(requestsSent(), 0u);
 }

@@ -65,11 +65,11 @@ TEST(DeviceGUIDDescriptionTest, ConstructorsSetTheGUIDAndValidityWordOne) {
     EXPECT_EQ(nil.isValid(), 1u);
 
     const tGUID guid(kDeviceA);
-    const tDescription fromGuid(guid);
-    EXPECT_TRUE(sameBytes(fromGuid.getGUID(), kDeviceA));
-    EXPECT_EQ(fromGuid.isValid(), 1u);
+    const tDescription fromGUID(guid);
+    EXPECT_TRUE(sameBytes(fromGUID.getGUID(), kDeviceA));
+    EXPECT_EQ(fromGUID.isValid(), 1u);
     // The description holds its own GUID, not the argument.
-    EXPECT_NE(&fromGuid.getGUID(), &guid);
+    EXPECT_NE(&fromGUID.getGUID(), &guid);
 }
 
 TEST(DeviceGUIDDescriptionTest, EqualityComparesValidityWordAndAllSixteenBytes) {

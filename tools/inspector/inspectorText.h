@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "inspectorNode.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 
 namespace nBRAXENINSPECT {
 

@@ -53,20 +53,20 @@ std::int32_t answeredStatus(std::int32_t own) {
 void findDeviceByGuid(const std::uint8_t* request, std::uint8_t* response) {
     const std::uint32_t selector = keelLoadU32LE(request);
     std::uint32_t id = kNoDevice;
-    const std::uint32_t matches = nDETAIL::findDevicesWithGuid(request + 4, &selector, &id);
+    const std::uint32_t matches = nDETAIL::findDevicesWithGUID(request + 4, &selector, &id);
     keelStoreU32LE(response, matches != 0 ? id : kNoDevice);
     keelStoreU32LE(response + 4, static_cast<std::uint32_t>(answeredStatus(
-                                     matches > 1 ? kBraxenkStatusGuidNotUnique : 0)));
+                                     matches > 1 ? kBraxenkStatusGUIDNotUnique : 0)));
 }
 
 // Request 4097: the response's companion status.
 void setSerialsForGuid(const std::uint8_t* request, std::uint8_t* response) {
     std::uint32_t id = kNoDevice;
-    const std::uint32_t matches = nDETAIL::findDevicesWithGuid(request, nullptr, &id);
-    std::int32_t own = kBraxenkStatusNoDeviceWithGuid;
+    const std::uint32_t matches = nDETAIL::findDevicesWithGUID(request, nullptr, &id);
+    std::int32_t own = kBraxenkStatusNoDeviceWithGUID;
     if (matches != 0) {
         nDETAIL::storeSerials(id, keelLoadU32LE(request + 16), keelLoadU32LE(request + 20));
-        own = matches > 1 ? kBraxenkStatusGuidNotUnique : 0;
+        own = matches > 1 ? kBraxenkStatusGUIDNotUnique : 0;
     }
     keelStoreU32LE(response, static_cast<std::uint32_t>(answeredStatus(own)));
 }

@@ -16,7 +16,7 @@ namespace {
 
 struct tAttributeValue {
     std::uint32_t leadingWord;
-    std::uint8_t guid[kKeelGuidRecordValueSize];
+    std::uint8_t guid[kKeelGUIDRecordValueSize];
 };
 
 class tKeelDevice final : public iDevice {
@@ -79,12 +79,12 @@ void* tKeelDevice::getAttribute(std::uint32_t attributeID, std::int32_t* status)
     if (found == _attributes.end() || (injected != 0 && !_getAttributeWithRecord)) {
         return nullptr;
     }
-    auto* record = static_cast<std::uint8_t*>(_memNewUsingCRT(kKeelGuidRecordSize, 0, status));
+    auto* record = static_cast<std::uint8_t*>(_memNewUsingCRT(kKeelGUIDRecordSize, 0, status));
     if (record != nullptr) {
         keelStoreU32LE(record, found->second.leadingWord);
-        keelStoreU32LE(record + 4, kKeelGuidRecordValueSize);
-        std::memcpy(record + kKeelGuidRecordValueOffset, found->second.guid,
-                    kKeelGuidRecordValueSize);
+        keelStoreU32LE(record + 4, kKeelGUIDRecordValueSize);
+        std::memcpy(record + kKeelGUIDRecordValueOffset, found->second.guid,
+                    kKeelGUIDRecordValueSize);
     }
     return record;
 }
@@ -95,7 +95,7 @@ void tKeelDevice::setAttribute(std::uint32_t attributeID, const void* record,
         return;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(record);
-    if (bytes == nullptr || keelLoadU32LE(bytes + 4) != kKeelGuidRecordValueSize) {
+    if (bytes == nullptr || keelLoadU32LE(bytes + 4) != kKeelGUIDRecordValueSize) {
         keelMergeStatus(status, kKeelStatusInvalidAttributeRecord);
         return;
     }
@@ -105,7 +105,7 @@ void tKeelDevice::setAttribute(std::uint32_t attributeID, const void* record,
         return;
     }
     tAttributeValue value{keelLoadU32LE(bytes), {}};
-    std::memcpy(value.guid, bytes + kKeelGuidRecordValueOffset, kKeelGuidRecordValueSize);
+    std::memcpy(value.guid, bytes + kKeelGUIDRecordValueOffset, kKeelGUIDRecordValueSize);
     try {
         _attributes[attributeID] = value;
     } catch (const std::bad_alloc&) {
@@ -133,7 +133,7 @@ iDevice* tKeelDeviceTree::getDeviceByID(std::uint32_t id, std::int32_t* status) 
 // What the companion asks of the tree.
 namespace nDETAIL {
 
-std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t* attributeID,
+std::uint32_t findDevicesWithGUID(const std::uint8_t* guid, const std::uint32_t* attributeID,
                                   std::uint32_t* id) {
     std::lock_guard<std::mutex> lock(mutex());
     std::uint32_t matches = 0;
@@ -141,7 +141,7 @@ std::uint32_t findDevicesWithGuid(const std::uint8_t* guid, const std::uint32_t*
         bool carries = false;
         for (const auto& [attribute, value] : device->_attributes) {
             if ((attributeID == nullptr || attribute == *attributeID) &&
-                std::memcmp(value.guid, guid, kKeelGuidRecordValueSize) == 0) {
+                std::memcmp(value.guid, guid, kKeelGUIDRecordValueSize) == 0) {
                 carries = true;
                 break;
             }
@@ -191,7 +191,7 @@ void keelResetDevices() {
     devices().clear();
 }
 
-bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID& guid,
+bool keelSetDeviceGUID(std::uint32_t id, std::uint32_t attributeID, const _GUID& guid,
                        std::uint32_t leadingWord) {
     std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
@@ -199,7 +199,7 @@ bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID&
         return false;
     }
     tAttributeValue value{leadingWord, {}};
-    std::memcpy(value.guid, &guid, kKeelGuidRecordValueSize);
+    std::memcpy(value.guid, &guid, kKeelGUIDRecordValueSize);
     try {
         device->_attributes[attributeID] = value;
     } catch (const std::bad_alloc&) {
@@ -208,7 +208,7 @@ bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID&
     return true;
 }
 
-bool keelGetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
+bool keelGetDeviceGUID(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
                        std::uint32_t* leadingWord) {
     std::lock_guard<std::mutex> lock(mutex());
     tKeelDevice* device = findDevice(id);
@@ -220,7 +220,7 @@ bool keelGetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
         return false;
     }
     if (guid != nullptr) {
-        std::memcpy(guid, found->second.guid, kKeelGuidRecordValueSize);
+        std::memcpy(guid, found->second.guid, kKeelGUIDRecordValueSize);
     }
     if (leadingWord != nullptr) {
         *leadingWord = found->second.leadingWord;

@@ -5,10 +5,12 @@
 //
 // A class with internal members is marked BRAXEN_CLASS_API; each of its exported members is
 // marked BRAXEN_MEMBER_API and each internal one BRAXEN_HIDDEN. On ELF the class attribute
-// exports the class and the hidden members stay internal. On PE every member of an exported
-// class would be exported, so there the members are exported one by one and the class's own
-// tables (virtual table, VTT, type information and the virtual thunks of its exported
-// members) through the module-definition file package/windows/braxenu.def.
+// exports the class and the hidden members stay internal; an explicit instantiation takes it
+// on the class too, since a member's own attribute would not lift the hidden visibility that
+// a hidden argument type (the library's wide string) gives it. On PE every member of an
+// exported class would be exported, so there the members are exported one by one and the
+// class's own tables (virtual table, VTT, type information and the virtual thunks of its
+// exported members) through the module-definition file package/windows/braxenu.def.
 #pragma once
 
 // The headers are C++20 throughout; an older mode would fail deep inside them.

@@ -18,7 +18,7 @@
 #include "braxen/braxenExport.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelDevice.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {

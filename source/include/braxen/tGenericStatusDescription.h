@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "braxen/braxenExport.h"
@@ -26,6 +25,10 @@
 #include "velkan/velkanStream.h"
 
 namespace nBRAXEN100 {
+
+namespace nDETAIL {
+struct tGenericSetters;
+} // namespace nDETAIL
 
 // The role of a group of values in the message. The values belong to the callers and to the
 // message formatter; the description stores any value unchanged and itself uses only these.
@@ -80,44 +83,49 @@ public:
     // Each setter appends its control elements and values at the ends of the vectors. Text
     // is stored with every tab and line feed replaced by a space; narrow text is first
     // widened one byte to one character.
-    void set(tUsageType usage);
-    void set(tUsageType usage, std::int32_t value);
-    void set(tUsageType usage, const nSTL::vector<std::int32_t>& values);
-    void set(tUsageType usage, std::uint32_t value);
-    void set(tUsageType usage, const nSTL::vector<std::uint32_t>& values);
-    void set(tUsageType usage, std::uint64_t value);
-    void set(tUsageType usage, const nSTL::vector<std::uint64_t>& values);
-    void set(tUsageType usage, const nVELKAN100::tGUID& value);
-    void set(tUsageType usage, const nSTL::vector<nVELKAN100::tGUID>& values);
-    void set(tUsageType usage, const nSTL::wstring& value);
-    void set(tUsageType usage, const nSTL::vector<nSTL::wstring>& values);
-    void set(tUsageType usage, const nSTL::string& value);
-    void set(tUsageType usage, const nSTL::vector<nSTL::string>& values);
+    void set(tUsageType usage) noexcept;
+    void set(tUsageType usage, std::int32_t value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<std::int32_t>& values) noexcept;
+    void set(tUsageType usage, std::uint32_t value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<std::uint32_t>& values) noexcept;
+    void set(tUsageType usage, std::uint64_t value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<std::uint64_t>& values) noexcept;
+    void set(tUsageType usage, const nVELKAN100::tGUID& value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<nVELKAN100::tGUID>& values) noexcept;
+    void set(tUsageType usage, const nSTL::wstring& value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<nSTL::wstring>& values) noexcept;
+    void set(tUsageType usage, const nSTL::string& value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<nSTL::string>& values) noexcept;
     // UTF-8 text, decoded (braxen/utf8.h: invalid bytes become U+FFFD), then stored as the
     // wide-text setters store theirs; a text that could not be decoded for want of memory, or
     // a vector whose own failure record is set, is refused with kStatusOutOfMemory.
-    void setUtf8(tUsageType usage, std::string_view text) { set(usage, wideFromUtf8(text)); }
-    inline void setUtf8(tUsageType usage, const nSTL::vector<nSTL::string>& texts);
-    void setWithAttributeID(tUsageType usage, std::int32_t attributeID);
-    void setWithAttributeID(tUsageType usage, const nSTL::vector<std::int32_t>& attributeIDs);
+    void setUtf8(tUsageType usage, std::string_view text) noexcept {
+        set(usage, wideFromUtf8(text));
+    }
+    inline void setUtf8(tUsageType usage, const nSTL::vector<nSTL::string>& texts) noexcept;
+    void setWithAttributeID(tUsageType usage, std::int32_t attributeID) noexcept;
+    void setWithAttributeID(tUsageType usage,
+                            const nSTL::vector<std::int32_t>& attributeIDs) noexcept;
     // {usage, 9, count}: the attribute ID, then its values, in _i32Vector.
-    void setWithEnumAttrValue(tUsageType usage, std::int32_t attributeID, std::int32_t value);
     void setWithEnumAttrValue(tUsageType usage, std::int32_t attributeID,
-                              const nSTL::vector<std::int32_t>& values);
+                              std::int32_t value) noexcept;
+    void setWithEnumAttrValue(tUsageType usage, std::int32_t attributeID,
+                              const nSTL::vector<std::int32_t>& values) noexcept;
     // {43, 8, 1} with the attribute ID, then {83, type, count} with the value; a signed value
     // is recorded as a value of the enumerated attribute (setWithEnumAttrValue with 83).
-    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::int32_t value);
+    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::int32_t value) noexcept;
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                           const nSTL::vector<std::int32_t>& values);
-    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::uint32_t value);
+                                           const nSTL::vector<std::int32_t>& values) noexcept;
+    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::uint32_t value) noexcept;
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                           const nSTL::vector<std::uint32_t>& values);
-    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::uint64_t value);
+                                           const nSTL::vector<std::uint32_t>& values) noexcept;
+    void setAttributeAndCorrespondingValue(std::int32_t attributeID, std::uint64_t value) noexcept;
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                           const nSTL::vector<std::uint64_t>& values);
-    void setAttributeAndCorrespondingValue(std::int32_t attributeID, const nSTL::wstring& value);
+                                           const nSTL::vector<std::uint64_t>& values) noexcept;
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                           const nSTL::vector<nSTL::wstring>& values);
+                                           const nSTL::wstring& value) noexcept;
+    void setAttributeAndCorrespondingValue(std::int32_t attributeID,
+                                           const nSTL::vector<nSTL::wstring>& values) noexcept;
 
     // The members themselves: a reference shows every later change.
     const nSTL::vector<_tUsageAndDataType>& getUsageAndDataTypeVector() const {
@@ -175,36 +183,9 @@ protected:
     nSTL::vector<nSTL::wstring> _wideStringVector;
 
 private:
-    friend class tGenericStatusDescriptionWithF64;
-
     // The shapes every setter of this class and of tGenericStatusDescriptionWithF64 is built
     // of, defined inside the library: they raise through its internal status rules.
-    template <class Argument> static inline std::uint32_t _countOf(const Argument& argument);
-    template <class Argument, class Steps>
-    inline void _whenAccepted(const Argument& argument, Steps&& steps);
-    template <class Value, class... Parts>
-    inline void _appendValues(nSTL::vector<Value>& target, Parts&&... parts);
-    template <class Value, class Argument>
-    inline void _setValues(tUsageType usage, std::int32_t dataType, nSTL::vector<Value>& target,
-                           const Argument& values);
-    // A scalar travels in a register, not through memory.
-    template <class Argument>
-    using tPassed = std::conditional_t<std::is_scalar_v<Argument>, Argument, const Argument&>;
-    template <class Value, class Argument>
-    [[gnu::noinline]] inline void _setValuesInGeneral(tUsageType usage, std::int32_t dataType,
-                                                      nSTL::vector<Value>& target,
-                                                      tPassed<Argument> values);
-    template <class Value, class Argument>
-    inline void _setAttributeAndValues(std::int32_t attributeID, std::int32_t dataType,
-                                       nSTL::vector<Value>& target, const Argument& values);
-    template <class Text, class BeforeAppend>
-    inline void _appendWorkingCopy(Text copy, BeforeAppend&& beforeAppend);
-    template <class Value>
-    static inline bool _appendPart(nSTL::vector<Value>& target, const Value& value);
-    template <class Value>
-    static inline bool _appendPart(nSTL::vector<Value>& target, Value&& value);
-    template <class Value>
-    static inline bool _appendPart(nSTL::vector<Value>& target, const nSTL::vector<Value>& values);
+    friend struct nDETAIL::tGenericSetters;
 
     // Tab and line feed become spaces; nothing else changes.
     static void _toStoredForm(nSTL::wstring& text);
@@ -212,7 +193,8 @@ private:
 };
 
 // Each failure goes through the setter of what failed, which records it.
-void tGenericStatusDescription::setUtf8(tUsageType usage, const nSTL::vector<nSTL::string>& texts) {
+void tGenericStatusDescription::setUtf8(tUsageType usage,
+                                        const nSTL::vector<nSTL::string>& texts) noexcept {
     if (texts.failed()) {
         set(usage, texts);
         return;

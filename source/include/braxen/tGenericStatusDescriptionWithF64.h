@@ -38,12 +38,12 @@ public:
     using tGenericStatusDescription::set;
     using tGenericStatusDescription::setAttributeAndCorrespondingValue;
     // {usage, 2, count} and the values in the doubles' vector.
-    void set(tUsageType usage, double value);
-    void set(tUsageType usage, const nSTL::vector<double>& values);
+    void set(tUsageType usage, double value) noexcept;
+    void set(tUsageType usage, const nSTL::vector<double>& values) noexcept;
     // {43, 8, 1} with the attribute ID, then {83, 2, count} with the values.
-    void setAttributeAndCorrespondingValue(std::int32_t attributeID, double value);
+    void setAttributeAndCorrespondingValue(std::int32_t attributeID, double value) noexcept;
     void setAttributeAndCorrespondingValue(std::int32_t attributeID,
-                                           const nSTL::vector<double>& values);
+                                           const nSTL::vector<double>& values) noexcept;
 
     // The doubles the control elements of data type 2 take their values from.
     const nSTL::vector<double>& getF64Vector() const { return _f64Vector; }

@@ -92,8 +92,6 @@ private:
 // --- the five instantiations -----------------------------------------------------------------
 
 // The instantiations are the exported classes; their members marked BRAXEN_HIDDEN stay internal.
-// (On ELF the attribute belongs on the class: a member's own attribute would not lift the
-// hidden visibility that the wide string's type gives the instantiation.)
 // The records are declared before the instantiations, which would otherwise instantiate
 // them.
 template <>

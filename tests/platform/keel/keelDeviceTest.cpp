@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr _GUID kGuidA{
+constexpr _GUID kGUIDA{
     0x01020304, 0x0506, 0x0708, {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10}};
-constexpr _GUID kGuidB{
+constexpr _GUID kGUIDB{
     0xA0B0C0D0, 0xE0F0, 0x1121, {0x31, 0x41, 0x51, 0x61, 0x71, 0x81, 0x91, 0xA1}};
 constexpr std::int32_t kWarning = 7;
 constexpr std::int32_t kOtherWarning = 9;
 constexpr std::int32_t kError = -3;
 constexpr std::uint32_t kNoDevice = 0xFFFFFFFF;
 
-bool sameGuid(const _GUID& a, const _GUID& b) {
+bool sameGUID(const _GUID& a, const _GUID& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
@@ -128,15 +128,15 @@ TEST_F(KeelDeviceTest, DeviceIDsAreUniqueAndRemovable) {
 
 TEST_F(KeelDeviceTest, GetAttributeAnswersANewRecordOfTheValue) {
     iDevice* device = keelAddDevice(3);
-    ASSERT_TRUE(keelSetDeviceGuid(3, 11, kGuidA, 0xCAFEF00D));
+    ASSERT_TRUE(keelSetDeviceGUID(3, 11, kGUIDA, 0xCAFEF00D));
     const std::size_t live = keelLiveAllocations();
     std::int32_t status = 0;
     auto* record = static_cast<std::uint8_t*>(device->getAttribute(11, &status));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(keelLiveAllocations(), live + 1);
-    EXPECT_EQ(std::vector<std::uint8_t>(record, record + kKeelGuidRecordSize),
-              guidRecord(0xCAFEF00D, 16, kGuidA));
+    EXPECT_EQ(std::vector<std::uint8_t>(record, record + kKeelGUIDRecordSize),
+              guidRecord(0xCAFEF00D, 16, kGUIDA));
     _memDelete(record);
     EXPECT_EQ(keelLiveAllocations(), live);
 }
@@ -154,7 +154,7 @@ TEST_F(KeelDeviceTest, GetAttributeWithoutValueOrStatusAnswersNull) {
         {"value with error on entry", 11, kError, kError},
     };
     iDevice* device = keelAddDevice(3);
-    ASSERT_TRUE(keelSetDeviceGuid(3, 11, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(3, 11, kGUIDA));
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::uint64_t calls = keelAllocationCalls();
@@ -167,7 +167,7 @@ TEST_F(KeelDeviceTest, GetAttributeWithoutValueOrStatusAnswersNull) {
 
 TEST_F(KeelDeviceTest, GetAttributeOutOfMemory) {
     iDevice* device = keelAddDevice(3);
-    ASSERT_TRUE(keelSetDeviceGuid(3, 11, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(3, 11, kGUIDA));
     keelFailAllocationAt(1);
     std::int32_t status = kWarning;
     EXPECT_EQ(device->getAttribute(11, &status), nullptr);
@@ -192,7 +192,7 @@ TEST_F(KeelDeviceTest, GetAttributeInjectedStatus) {
         {"error replaces warning", kOtherWarning, kError, true, true, kError},
     };
     iDevice* device = keelAddDevice(3);
-    ASSERT_TRUE(keelSetDeviceGuid(3, 11, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(3, 11, kGUIDA));
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
         keelInjectGetAttributeStatus(3, c.injected, c.withRecord);
@@ -210,22 +210,22 @@ TEST_F(KeelDeviceTest, GetAttributeInjectedStatus) {
     _memDelete(record);
 }
 
-TEST_F(KeelDeviceTest, SetAttributeStoresLeadingWordAndGuid) {
+TEST_F(KeelDeviceTest, SetAttributeStoresLeadingWordAndGUID) {
     iDevice* device = keelAddDevice(4);
     std::int32_t status = 0;
-    device->setAttribute(2, guidRecord(0x11223344, 16, kGuidA).data(), &status);
-    device->setAttribute(2, guidRecord(0x55667788, 16, kGuidB).data(), &status);
+    device->setAttribute(2, guidRecord(0x11223344, 16, kGUIDA).data(), &status);
+    device->setAttribute(2, guidRecord(0x55667788, 16, kGUIDB).data(), &status);
     EXPECT_EQ(status, 0);
     _GUID stored{};
     std::uint32_t leadingWord = 0;
-    ASSERT_TRUE(keelGetDeviceGuid(4, 2, &stored, &leadingWord));
-    EXPECT_TRUE(sameGuid(stored, kGuidB));
+    ASSERT_TRUE(keelGetDeviceGUID(4, 2, &stored, &leadingWord));
+    EXPECT_TRUE(sameGUID(stored, kGUIDB));
     EXPECT_EQ(leadingWord, 0x55667788u);
 
     auto* record = static_cast<std::uint8_t*>(device->getAttribute(2, &status));
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(std::vector<std::uint8_t>(record, record + kKeelGuidRecordSize),
-              guidRecord(0x55667788, 16, kGuidB));
+    EXPECT_EQ(std::vector<std::uint8_t>(record, record + kKeelGUIDRecordSize),
+              guidRecord(0x55667788, 16, kGUIDB));
     _memDelete(record);
 }
 
@@ -253,11 +253,11 @@ TEST_F(KeelDeviceTest, SetAttributeRejectsOrFailsWithoutStoring) {
         keelResetDevices();
         iDevice* device = keelAddDevice(4);
         keelInjectSetAttributeStatus(4, c.injected);
-        const auto record = guidRecord(1, c.sizeWord, kGuidA);
+        const auto record = guidRecord(1, c.sizeWord, kGUIDA);
         std::int32_t status = c.statusOnEntry;
         device->setAttribute(2, c.nullRecord ? nullptr : record.data(), &status);
         EXPECT_EQ(status, c.statusAfter);
-        EXPECT_EQ(keelGetDeviceGuid(4, 2, nullptr), c.stored);
+        EXPECT_EQ(keelGetDeviceGUID(4, 2, nullptr), c.stored);
     }
 }
 
@@ -474,14 +474,14 @@ protected:
     iSocketDispatch* dispatch = nullptr;
 };
 
-TEST_F(BraxenkTest, FindDeviceByGuidUnderTheSelector) {
+TEST_F(BraxenkTest, FindDeviceByGUIDUnderTheSelector) {
     constexpr std::uint32_t kSelector = 0x01020304; // sent as 04 03 02 01
     keelAddDevice(20);
     keelAddDevice(21);
     keelAddDevice(0x0A0B0C0D);
-    ASSERT_TRUE(keelSetDeviceGuid(20, 1, kGuidA));
-    ASSERT_TRUE(keelSetDeviceGuid(21, kSelector, kGuidA));
-    ASSERT_TRUE(keelSetDeviceGuid(0x0A0B0C0D, kSelector, kGuidB));
+    ASSERT_TRUE(keelSetDeviceGUID(20, 1, kGUIDA));
+    ASSERT_TRUE(keelSetDeviceGUID(21, kSelector, kGUIDA));
+    ASSERT_TRUE(keelSetDeviceGUID(0x0A0B0C0D, kSelector, kGUIDB));
     struct tCase {
         const char* name;
         std::uint32_t selector;
@@ -489,11 +489,11 @@ TEST_F(BraxenkTest, FindDeviceByGuidUnderTheSelector) {
         std::vector<std::uint8_t> response;
     };
     const tCase cases[] = {
-        {"selector 1", 1, kGuidA, findResponse(20, 0)},
-        {"other selector", kSelector, kGuidA, findResponse(21, 0)},
-        {"ID sent little-endian", kSelector, kGuidB, {0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0}},
-        {"GUID under another selector only", 1, kGuidB, findResponse(kNoDevice, 0)},
-        {"selector nobody uses", 2, kGuidA, findResponse(kNoDevice, 0)},
+        {"selector 1", 1, kGUIDA, findResponse(20, 0)},
+        {"other selector", kSelector, kGUIDA, findResponse(21, 0)},
+        {"ID sent little-endian", kSelector, kGUIDB, {0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0}},
+        {"GUID under another selector only", 1, kGUIDB, findResponse(kNoDevice, 0)},
+        {"selector nobody uses", 2, kGUIDA, findResponse(kNoDevice, 0)},
     };
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -509,22 +509,22 @@ TEST_F(BraxenkTest, FindDeviceByGuidUnderTheSelector) {
 TEST_F(BraxenkTest, FindDeviceAnswersTheLowestIDOfSeveralWithAWarning) {
     for (std::uint32_t id : {31u, 30u, 32u}) {
         keelAddDevice(id);
-        ASSERT_TRUE(keelSetDeviceGuid(id, 5, kGuidA));
+        ASSERT_TRUE(keelSetDeviceGUID(id, 5, kGUIDA));
     }
     std::int32_t status = 0;
-    EXPECT_EQ(find(5, kGuidA, status), findResponse(30, kBraxenkStatusGuidNotUnique));
+    EXPECT_EQ(find(5, kGUIDA, status), findResponse(30, kBraxenkStatusGUIDNotUnique));
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(BraxenkTest, SetSerialsStoresThemForTheDeviceWithTheGuid) {
+TEST_F(BraxenkTest, SetSerialsStoresThemForTheDeviceWithTheGUID) {
     keelAddDevice(40);
     keelAddDevice(41);
-    ASSERT_TRUE(keelSetDeviceGuid(40, 1, kGuidB));
-    ASSERT_TRUE(keelSetDeviceGuid(41, 9, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(40, 1, kGUIDB));
+    ASSERT_TRUE(keelSetDeviceGUID(41, 9, kGUIDA));
     std::int32_t status = 0;
     std::uint32_t count = 0;
     EXPECT_EQ(
-        send(4097, serialsRequest(kGuidA, 0x11223344, 0x55667788), {0, 0, 0, 0}, status, &count),
+        send(4097, serialsRequest(kGUIDA, 0x11223344, 0x55667788), {0, 0, 0, 0}, status, &count),
         statusResponse(0));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(count, 4u);
@@ -536,18 +536,18 @@ TEST_F(BraxenkTest, SetSerialsStoresThemForTheDeviceWithTheGuid) {
     EXPECT_FALSE(keelGetDeviceSerials(40, &first, &second));
 }
 
-TEST_F(BraxenkTest, SetSerialsForUnknownOrSharedGuid) {
+TEST_F(BraxenkTest, SetSerialsForUnknownOrSharedGUID) {
     keelAddDevice(51);
     keelAddDevice(50);
-    ASSERT_TRUE(keelSetDeviceGuid(51, 1, kGuidA));
-    ASSERT_TRUE(keelSetDeviceGuid(50, 2, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(51, 1, kGUIDA));
+    ASSERT_TRUE(keelSetDeviceGUID(50, 2, kGUIDA));
     std::int32_t status = 0;
-    EXPECT_EQ(setSerials(kGuidB, 1, 2, status), statusResponse(kBraxenkStatusNoDeviceWithGuid));
+    EXPECT_EQ(setSerials(kGUIDB, 1, 2, status), statusResponse(kBraxenkStatusNoDeviceWithGUID));
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(keelGetDeviceSerials(50, nullptr, nullptr));
     EXPECT_FALSE(keelGetDeviceSerials(51, nullptr, nullptr));
 
-    EXPECT_EQ(setSerials(kGuidA, 3, 4, status), statusResponse(kBraxenkStatusGuidNotUnique));
+    EXPECT_EQ(setSerials(kGUIDA, 3, 4, status), statusResponse(kBraxenkStatusGUIDNotUnique));
     std::uint32_t first = 0;
     std::uint32_t second = 0;
     EXPECT_TRUE(keelGetDeviceSerials(50, &first, &second));
@@ -584,11 +584,11 @@ TEST_F(BraxenkTest, UnreadableRequestsLeaveTheResponseAlone) {
         {"error on entry, unknown code", 1, 20, 8, false, false, 0, kError, kError},
     };
     keelAddDevice(1);
-    ASSERT_TRUE(keelSetDeviceGuid(1, 0, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(1, 0, kGUIDA));
     for (const tCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> request(32, 0);
-        const auto find = findRequest(0, kGuidA);
+        const auto find = findRequest(0, kGUIDA);
         std::copy(find.begin(), find.end(), request.begin());
         const std::vector<std::uint8_t> presets(16, 0xA5);
         std::vector<std::uint8_t> response = presets;
@@ -605,7 +605,7 @@ TEST_F(BraxenkTest, UnreadableRequestsLeaveTheResponseAlone) {
 }
 
 TEST_F(BraxenkTest, RecordsEachCallAsFoundOnEntry) {
-    std::vector<std::uint8_t> request = findRequest(0x01020304, kGuidA);
+    std::vector<std::uint8_t> request = findRequest(0x01020304, kGUIDA);
     std::vector<std::uint8_t> response = {1, 2, 3, 4, 5, 6, 7, 8};
     std::int32_t status = kWarning;
     dispatch->dispatch(request.data(), 20, response.data(), 8, nullptr, 4096, 0, &status);
@@ -635,7 +635,7 @@ TEST_F(BraxenkTest, RecordsEachCallAsFoundOnEntry) {
 
 TEST_F(BraxenkTest, InjectedStatuses) {
     keelAddDevice(60);
-    ASSERT_TRUE(keelSetDeviceGuid(60, 1, kGuidA));
+    ASSERT_TRUE(keelSetDeviceGUID(60, 1, kGUIDA));
     struct tCase {
         const char* name;
         std::int32_t companion;
@@ -658,12 +658,12 @@ TEST_F(BraxenkTest, InjectedStatuses) {
         keelInjectCompanionStatus(c.companion);
         keelInjectDispatchStatus(c.dispatchStatus);
         std::int32_t status = c.statusOnEntry;
-        EXPECT_EQ(find(1, kGuidA, status), c.findAnswer);
+        EXPECT_EQ(find(1, kGUIDA, status), c.findAnswer);
         EXPECT_EQ(status, c.statusAfter);
     }
     keelResetCompanion();
     std::int32_t status = 0;
-    EXPECT_EQ(setSerials(kGuidA, 1, 2, status), statusResponse(0));
+    EXPECT_EQ(setSerials(kGUIDA, 1, 2, status), statusResponse(0));
     EXPECT_EQ(status, 0);
 }
 

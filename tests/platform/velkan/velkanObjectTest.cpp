@@ -595,18 +595,18 @@ TEST(VelkanVersion, TheInstalledRangeCanBeSet) {
 
 // --- tGUID ----------------------------------------------------------------------------------
 
-constexpr _GUID kGuid{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
+constexpr _GUID kGUID{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}};
 
-TEST(VelkanGuid, DefaultIsSixteenZeroBytes) {
+TEST(VelkanGUID, DefaultIsSixteenZeroBytes) {
     const tGUID guid;
     const std::uint8_t zero[16] = {};
     EXPECT_EQ(std::memcmp(&guid.getValue(), zero, 16), 0);
     EXPECT_TRUE(guid == tGUID(_GUID{}));
 }
 
-TEST(VelkanGuid, CopyAndAssignmentTakeTheBytesButNotTheCache) {
+TEST(VelkanGUID, CopyAndAssignmentTakeTheBytesButNotTheCache) {
     std::int32_t status = 0;
-    tGUID source(kGuid);
+    tGUID source(kGUID);
     source.setTObjectClass(tClass(&tSample::record, 3), status);
 
     const tGUID copy(source);
@@ -620,18 +620,18 @@ TEST(VelkanGuid, CopyAndAssignmentTakeTheBytesButNotTheCache) {
     EXPECT_EQ(target.getTObjectClass(status), tClass(&tNode::record));
 }
 
-TEST(VelkanGuid, EqualityComparesEveryByte) {
-    const tGUID guid(kGuid);
+TEST(VelkanGUID, EqualityComparesEveryByte) {
+    const tGUID guid(kGUID);
     for (std::size_t i = 0; i < 16; ++i) {
-        _GUID changed = kGuid;
+        _GUID changed = kGUID;
         reinterpret_cast<std::uint8_t*>(&changed)[i] ^= 0x80;
         EXPECT_FALSE(guid == tGUID(changed)) << "byte " << i;
         EXPECT_TRUE(guid != tGUID(changed));
     }
 }
 
-TEST(VelkanGuid, CastsAnswerItsOwnIdentityThenThoseOfIExternalizable) {
-    tGUID guid(kGuid);
+TEST(VelkanGUID, CastsAnswerItsOwnIdentityThenThoseOfIExternalizable) {
+    tGUID guid(kGUID);
     const tGUID& constant = guid;
     EXPECT_EQ(guid.___CPPKRLDynamicCast(&tGUID::___classID), &guid);
     EXPECT_EQ(constant.___CPPKRLDynamicCast(&tGUID::___classID), &guid);

@@ -219,7 +219,7 @@ TEST_F(VelkanEncoding, NestedFramesMatchTheHandMadeForm) {
     EXPECT_EQ(toVector(writer), expected.bytes());
 }
 
-TEST_F(VelkanEncoding, TheGuidIsWrittenFieldByField) {
+TEST_F(VelkanEncoding, TheGUIDIsWrittenFieldByField) {
     const tGUID guid(_GUID{0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16}});
     tMemoryObjectWriter writer;
     std::int32_t status = 0;

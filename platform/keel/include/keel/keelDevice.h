@@ -19,9 +19,9 @@ inline constexpr std::int32_t kKeelStatusInvalidAttributeRecord = -50121;
 //   offset 0, 4 bytes: leading word (kept with the value and handed back on reading)
 //   offset 4, 4 bytes: value size in bytes, always 16
 //   offset 8, 16 bytes: the GUID's bytes
-inline constexpr std::uint32_t kKeelGuidRecordSize = 24;
-inline constexpr std::uint32_t kKeelGuidRecordValueOffset = 8;
-inline constexpr std::uint32_t kKeelGuidRecordValueSize = 16;
+inline constexpr std::uint32_t kKeelGUIDRecordSize = 24;
+inline constexpr std::uint32_t kKeelGUIDRecordValueOffset = 8;
+inline constexpr std::uint32_t kKeelGUIDRecordValueSize = 16;
 
 // Little-endian 32-bit fields of the records and request blocks, whatever the host's order.
 inline std::uint32_t keelLoadU32LE(const void* field) noexcept {

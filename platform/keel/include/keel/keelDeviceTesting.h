@@ -12,7 +12,7 @@
 
 #include "keel/keelDevice.h"
 #include "keel/keelExport.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 
 // --- device tree -----------------------------------------------------------------------------
 
@@ -24,10 +24,10 @@ KEEL_API bool keelRemoveDevice(std::uint32_t id);
 KEEL_API void keelResetDevices();
 
 // Stores a GUID attribute on a device as setAttribute would. False when the device is unknown.
-KEEL_API bool keelSetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, const _GUID& guid,
+KEEL_API bool keelSetDeviceGUID(std::uint32_t id, std::uint32_t attributeID, const _GUID& guid,
                                 std::uint32_t leadingWord = 0);
 // Reads a GUID attribute and its leading word. False when the device or attribute is missing.
-KEEL_API bool keelGetDeviceGuid(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
+KEEL_API bool keelGetDeviceGUID(std::uint32_t id, std::uint32_t attributeID, _GUID* guid,
                                 std::uint32_t* leadingWord = nullptr);
 // Reads the serial numbers the companion stored for a device. False when the device is
 // unknown or has none.

@@ -101,7 +101,7 @@ inline constexpr std::int32_t kBraxenkStatusBadRequestSize = -52002;
 inline constexpr std::int32_t kBraxenkStatusBadResponseSize = -52003;
 inline constexpr std::int32_t kBraxenkStatusBadParameter = -52004; // null block, reserved not 0
 // Companion codes in the response block.
-inline constexpr std::int32_t kBraxenkStatusNoDeviceWithGuid = -52010; // 4097: no device has it
-inline constexpr std::int32_t kBraxenkStatusGuidNotUnique = 52011;     // warning: several devices
+inline constexpr std::int32_t kBraxenkStatusNoDeviceWithGUID = -52010; // 4097: no device has it
+inline constexpr std::int32_t kBraxenkStatusGUIDNotUnique = 52011;     // warning: several devices
                                                                        // have it; the lowest ID
                                                                        // is answered / served

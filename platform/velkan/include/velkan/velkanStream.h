@@ -12,7 +12,7 @@
 
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 #include "velkan/velkanObject.h"
 
 namespace nVELKAN100 {

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "braxen/format/formatExport.h"
-#include "keel/keelGuid.h"
+#include "keel/keelGUID.h"
 
 namespace nBRAXENFORMAT100 {
 

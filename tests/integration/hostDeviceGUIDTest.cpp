@@ -13,15 +13,15 @@ namespace {
 
 using namespace nBRAXEN100;
 
-constexpr _GUID kGuid{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr _GUID kGUID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-TEST(HostDeviceGuidTest, WriteFindReadAndSetSerialsThroughTheLibrary) {
+TEST(HostDeviceGUIDTest, WriteFindReadAndSetSerialsThroughTheLibrary) {
     keelResetDevices();
     iDevice* added = keelAddDevice(17);
     ASSERT_NE(added, nullptr);
 
     nDRAVIK100::tStatus2 status;
-    const tSSGUID guid(kGuid);
+    const tSSGUID guid(kGUID);
     setGuidForDevice(added, kGuidSelectorPrimary, guid, 0x55, status);
     ASSERT_EQ(status.getCode(), 0);
 
@@ -35,7 +35,7 @@ TEST(HostDeviceGuidTest, WriteFindReadAndSetSerialsThroughTheLibrary) {
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(read, guid);
 
-    setSerialsForDeviceWithGUID(kGuid, 1001, 2002, status);
+    setSerialsForDeviceWithGUID(kGUID, 1001, 2002, status);
     EXPECT_EQ(status.getCode(), 0);
     std::uint32_t first = 0;
     std::uint32_t second = 0;
@@ -45,11 +45,11 @@ TEST(HostDeviceGuidTest, WriteFindReadAndSetSerialsThroughTheLibrary) {
     keelResetDevices();
 }
 
-TEST(HostDeviceGuidTest, UnknownGuidIsNoError) {
+TEST(HostDeviceGUIDTest, UnknownGUIDIsNoError) {
     keelResetDevices();
     nDRAVIK100::tStatus2 status;
     iDevice* found = reinterpret_cast<iDevice*>(&status);
-    getKeelDeviceFromGuid(tSSGUID(kGuid), kGuidSelectorPrimary, found, status);
+    getKeelDeviceFromGuid(tSSGUID(kGUID), kGuidSelectorPrimary, found, status);
     EXPECT_EQ(status.getCode(), 0);
     EXPECT_EQ(found, nullptr);
 }
