@@ -104,6 +104,20 @@ struct tClassAccess {
     template <class T> static std::uint32_t equal(const T& a, const T& b) noexcept {
         return a == b;
     }
+    // The clone of every registered class: a new instance made through T's own class and
+    // assigned from `source` (no virtual dispatch: it is of this very class). Null when the
+    // status is already an error, or when no instance could be made (the status as
+    // newInstanceOf leaves it).
+    template <class T> static T* cloneOf(const T& source, std::int32_t& status) noexcept {
+        if (status < 0) {
+            return nullptr;
+        }
+        T* copy = newInstanceOf<T>(T::staticGetClass(status), status);
+        if (copy != nullptr) {
+            copy->T::operator=(source);
+        }
+        return copy;
+    }
 };
 
 // The factory of every concrete class: memory from the class's allocation function (flags 0,

@@ -254,16 +254,7 @@ void tConflictingAttributesStatusDescription::_copy(
 }
 
 iCloneable* tConflictingAttributesStatusDescription::clone(std::int32_t& status) const {
-    if (status < 0) {
-        return nullptr;
-    }
-    tConflictingAttributesStatusDescription* copy =
-        newInstanceOf<tConflictingAttributesStatusDescription>(staticGetClass(status), status);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->_copy(*this);
-    return copy;
+    return tClassAccess::cloneOf(*this, status);
 }
 
 std::uint32_t tConflictingAttributesStatusDescription::operator==(

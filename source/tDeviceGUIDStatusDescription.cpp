@@ -55,16 +55,7 @@ tDeviceGUIDStatusDescription::operator==(const tDeviceGUIDStatusDescription& oth
 }
 
 iCloneable* tDeviceGUIDStatusDescription::clone(std::int32_t& status) const {
-    if (status < 0) {
-        return nullptr;
-    }
-    tDeviceGUIDStatusDescription* copy =
-        newInstanceOf<tDeviceGUIDStatusDescription>(staticGetClass(status), status);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->_copy(*this);
-    return copy;
+    return tClassAccess::cloneOf(*this, status);
 }
 
 void tDeviceGUIDStatusDescription::writeExternal(iObjectWriter& writer,

@@ -244,16 +244,7 @@ void tGenericStatusDescription::setAttributeAndCorrespondingValue(
 // --- clone, streams, clear, equality ---------------------------------------------------------
 
 iCloneable* tGenericStatusDescription::clone(std::int32_t& status) const {
-    if (status < 0) {
-        return nullptr;
-    }
-    tGenericStatusDescription* copy =
-        newInstanceOf<tGenericStatusDescription>(staticGetClass(status), status);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    *copy = *this;
-    return copy;
+    return tClassAccess::cloneOf(*this, status);
 }
 
 void tGenericStatusDescription::writeExternal(iObjectWriter& writer, std::int32_t& status) const {

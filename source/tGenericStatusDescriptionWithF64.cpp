@@ -71,16 +71,7 @@ void tGenericStatusDescriptionWithF64::clear() {
 }
 
 iCloneable* tGenericStatusDescriptionWithF64::clone(std::int32_t& status) const {
-    if (status < 0) {
-        return nullptr;
-    }
-    tGenericStatusDescriptionWithF64* copy =
-        newInstanceOf<tGenericStatusDescriptionWithF64>(staticGetClass(status), status);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    *copy = *this;
-    return copy;
+    return tClassAccess::cloneOf(*this, status);
 }
 
 void tGenericStatusDescriptionWithF64::writeExternal(iObjectWriter& writer,

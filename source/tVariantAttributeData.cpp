@@ -96,19 +96,10 @@ std::uint32_t tVariantAttributeData<T>::operator==(const tVariantAttributeData& 
 }
 
 template <class T> iCloneable* tVariantAttributeData<T>::clone(std::int32_t& status) const {
-    if (status < 0) {
-        return nullptr;
-    }
-    tVariantAttributeData* copy =
-        newInstanceOf<tVariantAttributeData>(staticGetClass(status), status);
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    // The copy is of this very class, made by its own factory: no virtual dispatch needed.
-    copy->tVariantAttributeData::operator=(*this);
+    tVariantAttributeData* copy = tClassAccess::cloneOf(*this, status);
     if constexpr (nSTL::tHasFailureRecord<T>) {
         // A text that could not be copied would leave a clone that silently lost its value.
-        if (copy->_value.failed()) {
+        if (copy != nullptr && copy->_value.failed()) {
             mergeStatus(status, kStatusOutOfMemory);
             destroyWithLocalStatus(copy, status);
             return nullptr;

@@ -109,6 +109,30 @@ template <class T, class Handle> std::int32_t publish(T* object, Handle** out) n
     return 0;
 }
 
+// The steps of every _free entry point: the handle must name a live T that `refusal` lets go
+// (0), and it ends before `release` takes the object apart, so that no other call can find an
+// object on its way out.
+template <class T, class Refusal, class Release>
+std::int32_t freeObject(const void* handle, Refusal&& refusal, Release&& release) noexcept {
+    T* object = nullptr;
+    std::int32_t status = lookUp(handle, object);
+    if (status == 0) {
+        status = refusal(*object);
+    }
+    if (status != 0) {
+        return status;
+    }
+    releaseHandle(handle);
+    release(object);
+    return 0;
+}
+
+template <class T, class Release>
+std::int32_t freeObject(const void* handle, Release&& release) noexcept {
+    return freeObject<T>(
+        handle, [](const T&) { return 0; }, std::forward<Release>(release));
+}
+
 // Destroys an object through its class.
 void destroyByClass(nVELKAN100::tObject* object) noexcept;
 

@@ -125,14 +125,7 @@ int32_t braxen_catalog_error(braxen_catalog* handle, char* buffer, size_t capaci
 }
 
 int32_t braxen_catalog_free(braxen_catalog* handle) {
-    tCatalogObject* catalog = nullptr;
-    const std::int32_t status = lookUp(handle, catalog);
-    if (status != 0) {
-        return status;
-    }
-    releaseHandle(handle);
-    releaseCatalog(catalog);
-    return 0;
+    return freeObject<tCatalogObject>(handle, releaseCatalog);
 }
 
 int32_t braxen_language_new(braxen_catalog* catalogHandle, const char* tag, size_t tag_size,
@@ -169,15 +162,10 @@ int32_t braxen_language_new(braxen_catalog* catalogHandle, const char* tag, size
 }
 
 int32_t braxen_language_free(braxen_language* handle) {
-    tLanguageObject* language = nullptr;
-    const std::int32_t status = lookUp(handle, language);
-    if (status != 0) {
-        return status;
-    }
-    releaseHandle(handle);
-    releaseCatalog(language->catalog);
-    destroyObject(language);
-    return 0;
+    return freeObject<tLanguageObject>(handle, [](tLanguageObject* language) {
+        releaseCatalog(language->catalog);
+        destroyObject(language);
+    });
 }
 
 int32_t braxen_format_status(braxen_language* language, braxen_status* status, char* buffer,

@@ -323,15 +323,11 @@ int32_t braxen_reader_open_descriptor(int descriptor, braxen_reader** reader) {
 }
 
 int32_t braxen_reader_free(braxen_reader* handle) {
-    tReaderObject* reader = nullptr;
-    const std::int32_t status = lookUp(handle, reader);
-    if (status != 0) {
-        return status;
-    }
-    releaseHandle(reader->viewHandle);
-    releaseHandle(handle);
-    destroyObject(reader);
-    return 0;
+    // The reader's view of its status has a handle of its own, which ends with the reader.
+    return freeObject<tReaderObject>(handle, [](tReaderObject* reader) {
+        releaseHandle(reader->viewHandle);
+        destroyObject(reader);
+    });
 }
 
 int32_t braxen_reader_next(braxen_reader* handle, int32_t* result) {
@@ -441,17 +437,10 @@ int32_t braxen_status_copy(braxen_status* handle, braxen_status** copy) {
 }
 
 int32_t braxen_status_free(braxen_status* handle) {
-    tStatusObject* object = nullptr;
-    const std::int32_t status = lookUp(handle, object);
-    if (status != 0) {
-        return status;
-    }
-    if (object->borrowed) {
-        return BRAXEN_E_NOT_OWNER;
-    }
-    releaseHandle(handle);
-    destroyObject(object);
-    return 0;
+    return freeObject<tStatusObject>(
+        handle,
+        [](const tStatusObject& object) { return object.borrowed ? BRAXEN_E_NOT_OWNER : 0; },
+        destroyObject<tStatusObject>);
 }
 
 int32_t braxen_status_elements(braxen_status* handle, const braxen_element** elements,

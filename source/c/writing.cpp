@@ -225,15 +225,10 @@ int32_t braxen_description_new(int32_t kind, braxen_description** description) {
 }
 
 int32_t braxen_description_free(braxen_description* handle) {
-    tDescriptionObject* object = nullptr;
-    const std::int32_t status = lookUp(handle, object);
-    if (status != 0) {
-        return status;
-    }
-    releaseHandle(handle);
-    destroyByClass(object->description);
-    destroyObject(object);
-    return 0;
+    return freeObject<tDescriptionObject>(handle, [](tDescriptionObject* object) {
+        destroyByClass(object->description);
+        destroyObject(object);
+    });
 }
 
 int32_t braxen_description_set(braxen_description* handle, int32_t usage, int32_t value_type,
@@ -396,14 +391,7 @@ int32_t braxen_writer_new(braxen_writer** writer) {
 }
 
 int32_t braxen_writer_free(braxen_writer* handle) {
-    tWriterObject* writer = nullptr;
-    const std::int32_t status = lookUp(handle, writer);
-    if (status != 0) {
-        return status;
-    }
-    releaseHandle(handle);
-    destroyObject(writer);
-    return 0;
+    return freeObject<tWriterObject>(handle, destroyObject<tWriterObject>);
 }
 
 int32_t braxen_writer_write(braxen_writer* handle, braxen_status* statusHandle) {
