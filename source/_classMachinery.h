@@ -68,24 +68,27 @@ void destroyByClass(tObject* object, std::int32_t& status) noexcept;
 // place whatever the caller's status holds, and merges the local status into `status`.
 void destroyWithLocalStatus(tObject* object, std::int32_t& status) noexcept;
 
-// Makes a new instance of class T through `objectClass` and answers it cast to T. When there
-// is no instance or it is not a T, the status becomes kStatusWrongClass unless it is already
-// negative, the instance (if any) is destroyed with a local status, and null is answered.
-template <class T> T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
-    tObject* object = objectClass.newInstance(status);
+// `object` cast to T. When it is null or not a T, or the status is already an error, the status
+// becomes kStatusWrongClass unless it is already negative, the object (if any) is destroyed
+// with a local status, and null is answered.
+template <class T, class Object> T* castOrDestroy(Object* object, std::int32_t& status) noexcept {
     T* instance = nullptr;
-    if (status >= 0) {
-        if (object != nullptr) {
-            instance = static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID));
-        }
-        if (instance == nullptr) {
-            mergeStatus(status, kStatusWrongClass);
-        }
+    if (status >= 0 && object != nullptr) {
+        instance = static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID));
     }
-    if (instance == nullptr && object != nullptr) {
-        destroyWithLocalStatus(object, status);
+    if (instance == nullptr) {
+        mergeStatus(status, kStatusWrongClass);
+        if (object != nullptr) {
+            destroyWithLocalStatus(&object->___ORBGetTObject(), status);
+        }
     }
     return instance;
+}
+
+// Makes a new instance of class T through `objectClass` and answers it cast to T, as
+// castOrDestroy does.
+template <class T> T* newInstanceOf(const tClass& objectClass, std::int32_t& status) noexcept {
+    return castOrDestroy<T>(objectClass.newInstance(status), status);
 }
 
 // The library's way to the members that a registered class keeps from consumers (those it

@@ -47,17 +47,7 @@ iVariantData* cloneValue(const iCloneable& source, std::int32_t& status) {
     if (clone != nullptr) {
         bindToRegistry(*clone, status);
     }
-    iVariantData* value = nullptr;
-    if (status >= 0 && clone != nullptr) {
-        value = static_cast<iVariantData*>(clone->___CPPKRLDynamicCast(&iVariantData::___classID));
-    }
-    if (value == nullptr) {
-        mergeStatus(status, kStatusWrongClass);
-        if (clone != nullptr) {
-            destroyWithLocalStatus(&clone->___ORBGetTObject(), status);
-        }
-    }
-    return value;
+    return castOrDestroy<iVariantData>(clone, status);
 }
 
 // Both values cast to the instantiation T and equal by its comparison.
@@ -96,18 +86,7 @@ bool pairsMatch(const std::pair<std::int32_t, iVariantData*>& a,
 // The value of a pair whose flag says it has one, or null (then the status is negative); an
 // object that is not a variant value is destroyed.
 iVariantData* readValue(iObjectReader& reader, std::int32_t& status) {
-    iExternalizable* object = reader.readObject(status);
-    iVariantData* value = nullptr;
-    if (status >= 0 && object != nullptr) {
-        value = static_cast<iVariantData*>(object->___CPPKRLDynamicCast(&iVariantData::___classID));
-    }
-    if (value == nullptr) {
-        mergeStatus(status, kStatusWrongClass);
-        if (object != nullptr) {
-            destroyWithLocalStatus(&object->___ORBGetTObject(), status);
-        }
-    }
-    return value;
+    return castOrDestroy<iVariantData>(reader.readObject(status), status);
 }
 
 } // namespace
