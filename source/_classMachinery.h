@@ -107,19 +107,23 @@ struct tClassAccess {
     template <class T> static std::uint32_t equal(const T& a, const T& b) noexcept {
         return a == b;
     }
-    // The clone of every registered class: a new instance made through T's own class and
-    // assigned from `source` (no virtual dispatch: it is of this very class). Null when the
-    // status is already an error, or when no instance could be made (the status as
-    // newInstanceOf leaves it).
-    template <class T> static T* cloneOf(const T& source, std::int32_t& status) noexcept {
+    // The clone of every registered class: a new instance made through T's own class, which
+    // `assign` fills from the original. Null when the status is already an error, or when no
+    // instance could be made (the status as newInstanceOf leaves it).
+    template <class T, class Assign>
+    static T* cloneOf(std::int32_t& status, Assign&& assign) noexcept {
         if (status < 0) {
             return nullptr;
         }
         T* copy = newInstanceOf<T>(T::staticGetClass(status), status);
         if (copy != nullptr) {
-            copy->T::operator=(source);
+            assign(*copy);
         }
         return copy;
+    }
+    // The same, assigned by T's own assignment (no virtual dispatch: it is of this very class).
+    template <class T> static T* cloneOf(const T& source, std::int32_t& status) noexcept {
+        return cloneOf<T>(status, [&](T& copy) { copy.T::operator=(source); });
     }
 };
 

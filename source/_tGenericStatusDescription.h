@@ -19,7 +19,7 @@ struct tGenericSetters {
 
     // Number of values a setter's argument describes: 1 for a single value or text, the
     // element count for a vector.
-    template <class Argument> static std::uint32_t countOf(const Argument& argument) {
+    template <class Argument> static std::uint32_t countOf(const Argument& argument) noexcept {
         if constexpr (
             requires { argument.size(); } && !requires { argument.c_str(); }) {
             return static_cast<std::uint32_t>(argument.size());
@@ -31,7 +31,7 @@ struct tGenericSetters {
     // The entry checks of every setter: an argument container whose failure record is set
     // raises kStatusOutOfMemory, then the steps run only while the status is not an error.
     template <class Argument, class Steps>
-    static void whenAccepted(tDescription& self, const Argument& argument, Steps&& steps) {
+    static void whenAccepted(tDescription& self, const Argument& argument, Steps&& steps) noexcept {
         if constexpr (nSTL::tHasFailureRecord<Argument>) {
             BRAXEN_CHECK_CONTAINER(self._internalStatus, argument);
         }
@@ -43,7 +43,8 @@ struct tGenericSetters {
     // Appends each part (a value, or a vector of values) to `target`, stopping at the first
     // append that fails, then raises kStatusOutOfMemory if target's failure record is set.
     template <class Value, class... Parts>
-    static void appendValues(tDescription& self, nSTL::vector<Value>& target, Parts&&... parts) {
+    static void appendValues(tDescription& self, nSTL::vector<Value>& target,
+                             Parts&&... parts) noexcept {
         (... && appendPart(target, std::forward<Parts>(parts)));
         BRAXEN_CHECK_CONTAINER(self._internalStatus, target);
     }
@@ -55,7 +56,7 @@ struct tGenericSetters {
     // general steps, kept out of line so that this path needs no stack frame.
     template <class Value, class Argument>
     static void setValues(tDescription& self, tUsageType usage, std::int32_t dataType,
-                          nSTL::vector<Value>& target, const Argument& values) {
+                          nSTL::vector<Value>& target, const Argument& values) noexcept {
         if constexpr (std::is_same_v<Argument, Value> && std::is_trivially_copyable_v<Value>) {
             auto& controls = self._usageAndDataTypeVector;
             if (self._internalStatus.getCode() >= 0 && controls.hasRoomFor(1) &&
@@ -75,7 +76,7 @@ struct tGenericSetters {
     template <class Value, class Argument>
     BRAXEN_COLD static void setValuesInGeneral(tDescription& self, tUsageType usage,
                                                std::int32_t dataType, nSTL::vector<Value>& target,
-                                               tPassed<Argument> values) {
+                                               tPassed<Argument> values) noexcept {
         whenAccepted(self, values, [&] {
             self._addUsageAndDataTypeControlElement(usage, dataType, countOf(values));
             appendValues(self, target, values);
@@ -87,7 +88,7 @@ struct tGenericSetters {
     template <class Value, class Argument>
     static void setAttributeAndValues(tDescription& self, std::int32_t attributeID,
                                       std::int32_t dataType, nSTL::vector<Value>& target,
-                                      const Argument& values) {
+                                      const Argument& values) noexcept {
         whenAccepted(self, values, [&] {
             self._addAttributeNameBeforeCorrespondingValue(attributeID);
             self._addUsageAndDataTypeControlElement(kUsageTypeCorrespondingValue, dataType,
@@ -102,7 +103,8 @@ struct tGenericSetters {
     // form, run `beforeAppend` (the control element, for the forms that append it after the
     // copy), append the copy.
     template <class Text, class BeforeAppend>
-    static void appendWorkingCopy(tDescription& self, Text copy, BeforeAppend&& beforeAppend) {
+    static void appendWorkingCopy(tDescription& self, Text copy,
+                                  BeforeAppend&& beforeAppend) noexcept {
         BRAXEN_CHECK_CONTAINER(self._internalStatus, copy);
         if (self._internalStatus.getCode() < 0) {
             return;
@@ -112,14 +114,17 @@ struct tGenericSetters {
         appendValues(self, self._wideStringVector, std::move(copy));
     }
 
-    template <class Value> static bool appendPart(nSTL::vector<Value>& target, const Value& value) {
+    template <class Value>
+    static bool appendPart(nSTL::vector<Value>& target, const Value& value) noexcept {
         return target.push_back(value);
     }
-    template <class Value> static bool appendPart(nSTL::vector<Value>& target, Value&& value) {
+    template <class Value>
+    static bool appendPart(nSTL::vector<Value>& target, Value&& value) noexcept {
         return target.push_back(std::move(value));
     }
     template <class Value>
-    static bool appendPart(nSTL::vector<Value>& target, const nSTL::vector<Value>& values) {
+    static bool appendPart(nSTL::vector<Value>& target,
+                           const nSTL::vector<Value>& values) noexcept {
         return target.append(values);
     }
 };

@@ -233,7 +233,8 @@ void tConflictingAttributesStatusDescription::_copy(
 }
 
 iCloneable* tConflictingAttributesStatusDescription::clone(std::int32_t& status) const {
-    return tClassAccess::cloneOf(*this, status);
+    return tClassAccess::cloneOf<tConflictingAttributesStatusDescription>(
+        status, [this](tConflictingAttributesStatusDescription& copy) { copy._copy(*this); });
 }
 
 std::uint32_t tConflictingAttributesStatusDescription::operator==(

@@ -55,7 +55,8 @@ tDeviceGUIDStatusDescription::operator==(const tDeviceGUIDStatusDescription& oth
 }
 
 iCloneable* tDeviceGUIDStatusDescription::clone(std::int32_t& status) const {
-    return tClassAccess::cloneOf(*this, status);
+    return tClassAccess::cloneOf<tDeviceGUIDStatusDescription>(
+        status, [this](tDeviceGUIDStatusDescription& copy) { copy._copy(*this); });
 }
 
 void tDeviceGUIDStatusDescription::writeExternal(iObjectWriter& writer,

@@ -46,12 +46,12 @@ tGenericStatusDescription::operator=(const tGenericStatusDescription& other) noe
 // --- protected helpers -----------------------------------------------------------------------
 
 void tGenericStatusDescription::_addAttributeNameBeforeCorrespondingValue(
-    std::int32_t attributeID) {
+    std::int32_t attributeID) noexcept {
     _addUsageAndDataTypeControlElement(kUsageTypeAttributeName, kDataTypeAttributeName, 1);
     tGenericSetters::appendValues(*this, _i32Vector, attributeID);
 }
 
-void tGenericStatusDescription::_checkInternalSTLStatus() {
+void tGenericStatusDescription::_checkInternalSTLStatus() noexcept {
     BRAXEN_CHECK_CONTAINER(_internalStatus, _usageAndDataTypeVector);
     BRAXEN_CHECK_CONTAINER(_internalStatus, _i32Vector);
     BRAXEN_CHECK_CONTAINER(_internalStatus, _u32Vector);
@@ -244,7 +244,8 @@ void tGenericStatusDescription::setAttributeAndCorrespondingValue(
 // --- clone, streams, clear, equality ---------------------------------------------------------
 
 iCloneable* tGenericStatusDescription::clone(std::int32_t& status) const {
-    return tClassAccess::cloneOf(*this, status);
+    return tClassAccess::cloneOf<tGenericStatusDescription>(
+        status, [this](tGenericStatusDescription& copy) { copy = *this; });
 }
 
 void tGenericStatusDescription::writeExternal(iObjectWriter& writer, std::int32_t& status) const {

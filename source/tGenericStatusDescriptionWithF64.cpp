@@ -71,7 +71,8 @@ void tGenericStatusDescriptionWithF64::clear() {
 }
 
 iCloneable* tGenericStatusDescriptionWithF64::clone(std::int32_t& status) const {
-    return tClassAccess::cloneOf(*this, status);
+    return tClassAccess::cloneOf<tGenericStatusDescriptionWithF64>(
+        status, [this](tGenericStatusDescriptionWithF64& copy) { copy = *this; });
 }
 
 void tGenericStatusDescriptionWithF64::writeExternal(iObjectWriter& writer,
@@ -95,7 +96,7 @@ void tGenericStatusDescriptionWithF64::readExternal(iObjectReader& reader, std::
     BRAXEN_CHECK_CONTAINER(_internalStatus, _f64Vector);
 }
 
-void tGenericStatusDescriptionWithF64::_checkInternalSTLStatus() {
+void tGenericStatusDescriptionWithF64::_checkInternalSTLStatus() noexcept {
     BRAXEN_CHECK_CONTAINER(_internalStatus, _f64Vector);
     tGenericStatusDescription::_checkInternalSTLStatus();
 }

@@ -160,17 +160,17 @@ protected:
     // the first vector _checkInternalSTLStatus checks, and the first error wins, so it raises
     // for this vector.)
     void _addUsageAndDataTypeControlElement(tUsageType usage, std::int32_t dataType,
-                                            std::uint32_t count) {
+                                            std::uint32_t count) noexcept {
         _usageAndDataTypeVector.push_back(_tUsageAndDataType{usage, dataType, count});
         if (_usageAndDataTypeVector.failed()) {
             _checkInternalSTLStatus();
         }
     }
     // Appends {43, 8, 1} and the attribute ID. Does not look at the status first.
-    void _addAttributeNameBeforeCorrespondingValue(std::int32_t attributeID);
+    void _addAttributeNameBeforeCorrespondingValue(std::int32_t attributeID) noexcept;
     // Raises kStatusOutOfMemory for the first of the six vectors, in declaration order, whose
     // failure record is set.
-    void _checkInternalSTLStatus();
+    void _checkInternalSTLStatus() noexcept;
 
     // The internal status, the control elements and the five value vectors, in the order of
     // the stream form.

@@ -60,7 +60,7 @@ public:
 
 protected:
     // The doubles' failure record, then the base's six vectors.
-    void _checkInternalSTLStatus();
+    void _checkInternalSTLStatus() noexcept;
 
     // The doubles, after the base's vectors in the stream form.
     nSTL::vector<double> _f64Vector;
