@@ -46,12 +46,14 @@ template <class T> T* newInstanceLike(const tObject& prototype, std::int32_t& st
     return instance;
 }
 
-class tNotADescription : public virtual iCloneableExternalizable,
-                         public nTESTCLASSMACHINERY::tKeelAllocated {
-    BRAXEN_TEST_CLASS(tNotADescription, iCloneableExternalizable)
+// What both classes are beside their class machinery: one u32 that the stream carries, and a
+// clone that copies it into a new instance made through the class of T.
+template <class T, class Interface> class tOneU32 : public Interface {
+public:
+    explicit tOneU32(std::uint32_t value = 0) noexcept : value(value) {}
 
     iCloneable* clone(std::int32_t& status) const override {
-        tNotADescription* copy = newInstanceLike<tNotADescription>(*this, status);
+        T* copy = newInstanceLike<T>(*this, status);
         if (copy != nullptr) {
             copy->value = value;
         }
@@ -64,36 +66,29 @@ class tNotADescription : public virtual iCloneableExternalizable,
         value = reader.readU32(status);
     }
 
-    std::uint32_t value = 0;
+    std::uint32_t value;
 };
 
-class tTestDescription : public nDRAVIK100::iStatus2Description {
+class tNotADescription : public tOneU32<tNotADescription, iCloneableExternalizable>,
+                         public nTESTCLASSMACHINERY::tKeelAllocated {
+    BRAXEN_TEST_CLASS(tNotADescription, iCloneableExternalizable)
+};
+
+class tTestDescription : public tOneU32<tTestDescription, nDRAVIK100::iStatus2Description> {
     BRAXEN_TEST_CLASS(tTestDescription, iStatus2Description)
 
     // While set, clone answers a tNotADescription.
     static inline bool cloneAnswersForeignObject = false;
 
     tTestDescription() noexcept = default;
-    explicit tTestDescription(std::uint32_t value) noexcept : value(value) {}
+    explicit tTestDescription(std::uint32_t value) noexcept : tOneU32(value) {}
 
     iCloneable* clone(std::int32_t& status) const override {
         if (cloneAnswersForeignObject) {
             return status < 0 ? nullptr : new (status) tNotADescription();
         }
-        tTestDescription* copy = newInstanceLike<tTestDescription>(*this, status);
-        if (copy != nullptr) {
-            copy->value = value;
-        }
-        return copy;
+        return tOneU32::clone(status);
     }
-    void writeExternal(iObjectWriter& writer, std::int32_t& status) const override {
-        writer.writeU32(value, status);
-    }
-    void readExternal(iObjectReader& reader, std::int32_t& status) override {
-        value = reader.readU32(status);
-    }
-
-    std::uint32_t value = 0;
 };
 
 // A description takes its memory from its own allocation function (flags 0).
