@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "braxenTestSupport/littleEndianBytes.h"
 #include "braxenTestSupport/testClassMachinery.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanObject.h"
@@ -121,14 +122,8 @@ private:
 };
 
 // Hand-made stream bytes, in the encoding's little-endian form.
-class tStreamBytes {
+class tStreamBytes : public nTESTBYTES::tLittleEndianBytes<tStreamBytes> {
 public:
-    tStreamBytes& u8(std::uint8_t value) {
-        _bytes.push_back(value);
-        return *this;
-    }
-    tStreamBytes& u16(std::uint16_t value) { return little(value, 2); }
-    tStreamBytes& u32(std::uint32_t value) { return little(value, 4); }
     tStreamBytes& text(std::string_view text) {
         _bytes.insert(_bytes.end(), text.begin(), text.end());
         return *this;
@@ -145,15 +140,6 @@ public:
     const std::vector<std::uint8_t>& bytes() const { return _bytes; }
     const std::uint8_t* data() const { return _bytes.data(); }
     std::size_t size() const { return _bytes.size(); }
-
-private:
-    tStreamBytes& little(std::uint64_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            _bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-        return *this;
-    }
-    std::vector<std::uint8_t> _bytes;
 };
 
 inline std::vector<std::uint8_t> toVector(const tMemoryObjectWriter& writer) {
