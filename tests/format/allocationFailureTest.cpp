@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -122,30 +123,53 @@ TEST(AllocationFailure, EveryAllocationOfAMessageCanFail) {
     }
 }
 
-TEST(AllocationFailure, EveryAllocationOfALoadCanFail) {
-    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
-    std::size_t failures = 0;
+// The catalogue that every load below replaces: one language with one label.
+constexpr char kFirstCatalog[] = R"({"languages": {"en": {"usages": {"1": "kept"}}}})";
+
+// One load of a sweep: the catalogue after it, its error line and result, the allocation that
+// was to fail, and whether one failed.
+struct tLoadAttempt {
+    const tCatalog& catalog;
+    const std::string& error;
+    std::int32_t result;
+    std::size_t n;
+    bool failed;
+};
+
+// Loads `text` as `fileName` into a catalogue that holds kFirstCatalog, with the n-th
+// allocation of the load failing (and with `after` every one after it), for n = 1, 2, ... up to
+// the first load in which none fails; `check` sees each attempt.
+template <class Check>
+void sweepLoad(std::string_view text, std::string_view fileName, bool after, Check&& check) {
     bool failed = true;
     for (std::size_t n = 1; failed; ++n) {
         tCatalog catalog;
         std::string error;
-        ASSERT_EQ(catalog.loadText(R"({"languages": {"en": {"usages": {"1": "kept"}}}})",
-                                   "first.json", error),
-                  0);
+        ASSERT_EQ(catalog.loadText(kFirstCatalog, "first.json", error), 0);
         std::int32_t result = 0;
         failed = failingAt(
-            n, [&] { result = catalog.loadText(kExampleCatalog, "catalog.json", error); });
-        // A failure that the standard library absorbs (a sort's scratch buffer) changes nothing.
-        if (result == 0) {
-            EXPECT_EQ(catalog.languageCount(), 2u);
-            continue;
-        }
-        ++failures;
-        EXPECT_EQ(result, kFormatStatusOutOfMemory) << "allocation " << n;
-        EXPECT_EQ(error, "catalog.json: out of memory while loading the catalogue");
-        EXPECT_EQ(catalog.languageCount(), 1u);
-        EXPECT_EQ(catalog.language("en").usageLabel(1), "kept");
+            n, [&] { result = catalog.loadText(text, fileName, error); }, after);
+        check(tLoadAttempt{catalog, error, result, n, failed});
     }
+}
+
+TEST(AllocationFailure, EveryAllocationOfALoadCanFail) {
+    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
+    std::size_t failures = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        sweepLoad(kExampleCatalog, "catalog.json", false, [&](const tLoadAttempt& attempt) {
+            // A failure that the standard library absorbs (a sort's scratch buffer) changes
+            // nothing.
+            if (attempt.result == 0) {
+                EXPECT_EQ(attempt.catalog.languageCount(), 2u);
+                return;
+            }
+            ++failures;
+            EXPECT_EQ(attempt.result, kFormatStatusOutOfMemory) << "allocation " << attempt.n;
+            EXPECT_EQ(attempt.error, "catalog.json: out of memory while loading the catalogue");
+            EXPECT_EQ(attempt.catalog.languageCount(), 1u);
+            EXPECT_EQ(attempt.catalog.language("en").usageLabel(1), "kept");
+        }));
     EXPECT_GE(failures, 10u);
 }
 
@@ -179,36 +203,30 @@ TEST(AllocationFailure, AFailedLoadAlwaysAnswersALine) {
         for (const bool after : {false, true}) {
             std::size_t shortLines = 0;
             std::size_t shortest = 0;
-            bool failed = true;
-            for (std::size_t n = 1; failed; ++n) {
-                tCatalog catalog;
-                std::string error;
-                ASSERT_EQ(catalog.loadText(R"({"languages": {"en": {"usages": {"1": "kept"}}}})",
-                                           "first.json", error),
-                          0);
-                std::int32_t result = 0;
-                failed = failingAt(
-                    n, [&] { result = catalog.loadText(c.text, "bad.json", error); }, after);
-                const std::string at = std::string(c.text) + ", allocation " + std::to_string(n) +
-                                       (after ? " and after" : "");
-                if (result == kFormatStatusOutOfMemory) {
-                    EXPECT_TRUE(error == "bad.json: out of memory while loading the catalogue" ||
-                                error == "bad.json: out of memory" || error == "out of memory")
-                        << at << ": " << error;
-                } else {
-                    EXPECT_EQ(result, c.code) << at;
-                    EXPECT_TRUE(error == c.line || error == c.shortLine || error == c.shortest)
-                        << at << ": " << error;
-                    shortLines += error == c.shortLine ? 1 : 0;
-                    shortest += error == c.shortest ? 1 : 0;
-                }
-                if (!failed) {
-                    EXPECT_EQ(error, c.line) << at;
-                }
-                EXPECT_FALSE(error.empty()) << at;
-                EXPECT_EQ(catalog.languageCount(), 1u) << at;
-                EXPECT_EQ(catalog.language("en").usageLabel(1), "kept") << at;
-            }
+            ASSERT_NO_FATAL_FAILURE(
+                sweepLoad(c.text, "bad.json", after, [&](const tLoadAttempt& attempt) {
+                    const std::string& error = attempt.error;
+                    const std::string at = std::string(c.text) + ", allocation " +
+                                           std::to_string(attempt.n) + (after ? " and after" : "");
+                    if (attempt.result == kFormatStatusOutOfMemory) {
+                        EXPECT_TRUE(error ==
+                                        "bad.json: out of memory while loading the catalogue" ||
+                                    error == "bad.json: out of memory" || error == "out of memory")
+                            << at << ": " << error;
+                    } else {
+                        EXPECT_EQ(attempt.result, c.code) << at;
+                        EXPECT_TRUE(error == c.line || error == c.shortLine || error == c.shortest)
+                            << at << ": " << error;
+                        shortLines += error == c.shortLine ? 1 : 0;
+                        shortest += error == c.shortest ? 1 : 0;
+                    }
+                    if (!attempt.failed) {
+                        EXPECT_EQ(error, c.line) << at;
+                    }
+                    EXPECT_FALSE(error.empty()) << at;
+                    EXPECT_EQ(attempt.catalog.languageCount(), 1u) << at;
+                    EXPECT_EQ(attempt.catalog.language("en").usageLabel(1), "kept") << at;
+                }));
             // Each form is reached: with one failure, the line without its problem; with every
             // allocation failing from one on, the short problem alone.
             EXPECT_GE(after ? shortest : shortLines, 1u) << c.text;

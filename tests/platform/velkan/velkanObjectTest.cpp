@@ -188,6 +188,29 @@ TEST(VelkanCachedClass, CopyAndAssignmentLeaveTheCacheAlone) {
 
 class VelkanRegistry : public tVelkanTest {};
 
+// Runs `look` over and over on `count` threads while `work` runs on this one, and answers how
+// many of the looks answered false.
+template <class Look, class Work> int failedLooksDuring(int count, Look look, Work work) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < count; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (!look()) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    work();
+    stop = true;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    return failed.load();
+}
+
 TEST_F(VelkanRegistry, ForNameAnswersTheRecordBoundToTheRegistry) {
     std::int32_t status = 0;
     const tClass sampleClass = tClass::forName("test::tSample", status);
@@ -355,31 +378,20 @@ TEST_F(VelkanRegistry, NamesAlikeFindTheirOwnRecords) {
 
 // Lookups from other threads while records enter and leave always find the class that stays.
 TEST_F(VelkanRegistry, LookupsFromOtherThreadsWhileRecordsComeAndGo) {
-    std::atomic<bool> stop{false};
-    std::atomic<int> missed{0};
-    std::vector<std::thread> readers;
-    for (int t = 0; t < 4; ++t) {
-        readers.emplace_back([&] {
-            while (!stop.load()) {
-                std::int32_t status = 0;
-                if (tClass::forName("test::tSample", status).getRecord() != &tSample::record ||
-                    status != 0) {
-                    ++missed;
-                }
-            }
-        });
-    }
-    for (int round = 0; round < 2000; ++round) {
-        const tClassImplementation record("test::tComing", &testFactory<tNode>, &testDeleter,
-                                          &tNode::___classID);
+    const auto findsTheSample = [] {
         std::int32_t status = 0;
-        EXPECT_EQ(tClass::forName("test::tComing", status).getRecord(), &record);
-    }
-    stop = true;
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
-    EXPECT_EQ(missed.load(), 0);
+        return tClass::forName("test::tSample", status).getRecord() == &tSample::record &&
+               status == 0;
+    };
+    const int missed = failedLooksDuring(4, findsTheSample, [] {
+        for (int round = 0; round < 2000; ++round) {
+            const tClassImplementation record("test::tComing", &testFactory<tNode>, &testDeleter,
+                                              &tNode::___classID);
+            std::int32_t status = 0;
+            EXPECT_EQ(tClass::forName("test::tComing", status).getRecord(), &record);
+        }
+    });
+    EXPECT_EQ(missed, 0);
     std::int32_t status = 0;
     EXPECT_TRUE(tClass::forName("test::tComing", status).isEmpty());
 }
@@ -435,33 +447,24 @@ TEST_F(VelkanRegistry, LookupsNeverReadALeavingRecord) {
     const std::string name = "test::tLeavingRecordWithANameOfSomeLength";
     std::string colliding = name;
     colliding[10] = 'X';
-    std::atomic<bool> stop{false};
-    std::atomic<int> wrong{0};
-    std::vector<std::thread> readers;
-    for (int t = 0; t < 3; ++t) {
-        readers.emplace_back([&] {
-            while (!stop.load()) {
-                std::int32_t status = 0;
-                tClass::forName(name.c_str(), status);
-                if (!tClass::forName(colliding.c_str(), status).isEmpty()) {
-                    ++wrong;
-                }
-            }
-        });
-    }
-    for (int round = 0; round < 2000; ++round) {
-        auto record = std::make_unique<tClassImplementation>(name.c_str(), &testFactory<tNode>,
-                                                             &testDeleter, &tNode::___classID);
+    const auto neverFindsTheCollidingName = [&] {
         std::int32_t status = 0;
-        if (tClass::forName(name.c_str(), status).getRecord() != record.get()) {
-            ++wrong;
+        tClass::forName(name.c_str(), status);
+        return tClass::forName(colliding.c_str(), status).isEmpty();
+    };
+    int notFound = 0;
+    const int wrong = failedLooksDuring(3, neverFindsTheCollidingName, [&] {
+        for (int round = 0; round < 2000; ++round) {
+            auto record = std::make_unique<tClassImplementation>(name.c_str(), &testFactory<tNode>,
+                                                                 &testDeleter, &tNode::___classID);
+            std::int32_t status = 0;
+            if (tClass::forName(name.c_str(), status).getRecord() != record.get()) {
+                ++notFound;
+            }
         }
-    }
-    stop = true;
-    for (std::thread& reader : readers) {
-        reader.join();
-    }
-    EXPECT_EQ(wrong.load(), 0);
+    });
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(notFound, 0);
     std::int32_t status = 0;
     EXPECT_TRUE(tClass::forName(name.c_str(), status).isEmpty());
 }

@@ -14,6 +14,7 @@
 
 #include "braxen/stl/string.h"
 #include "braxen/stl/vector.h"
+#include "braxenTestSupport/littleEndianBytes.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanObject.h"
@@ -25,16 +26,9 @@ using tBytes = std::vector<std::uint8_t>;
 
 // Builds the bytes of the object stream encoding by hand: little-endian integers, doubles by
 // their IEEE-754 bits, wide strings as a u32 count of UTF-16 units and the units.
-class tByteBuilder {
+class tByteBuilder : public nTESTBYTES::tLittleEndianBytes<tByteBuilder> {
 public:
-    tByteBuilder& u8(std::uint8_t value) {
-        _bytes.push_back(value);
-        return *this;
-    }
-    tByteBuilder& u16(std::uint16_t value) { return little(value, 2); }
-    tByteBuilder& u32(std::uint32_t value) { return little(value, 4); }
     tByteBuilder& i32(std::int32_t value) { return u32(static_cast<std::uint32_t>(value)); }
-    tByteBuilder& u64(std::uint64_t value) { return little(value, 8); }
     tByteBuilder& f64(double value) {
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
@@ -66,15 +60,6 @@ public:
         return *this;
     }
     const tBytes& get() const { return _bytes; }
-
-private:
-    tByteBuilder& little(std::uint64_t value, int width) {
-        for (int i = 0; i < width; ++i) {
-            _bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-        }
-        return *this;
-    }
-    tBytes _bytes;
 };
 
 // What `object.writeExternal` writes (unframed), and the writer's status.

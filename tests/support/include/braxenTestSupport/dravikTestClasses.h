@@ -11,13 +11,14 @@
 
 #include <cstdint>
 
+#include "braxenTestSupport/testClassMachinery.h"
 #include "dravik/dravikStatus.h"
-#include "keel/keelMemory.h"
 #include "velkan/velkanObject.h"
 #include "velkan/velkanStream.h"
 
 namespace nDRAVIKTEST {
 
+using nTESTCLASSMACHINERY::testFactory;
 using nVELKAN100::iCloneable;
 using nVELKAN100::iCloneableExternalizable;
 using nVELKAN100::iObjectReader;
@@ -29,16 +30,6 @@ using nVELKAN100::tObject;
 
 // What a clone answers when the registry gives no instance of the expected class.
 inline constexpr std::int32_t kTestWrongClass = -70100;
-
-// The cached class, filled with the class's record when it is empty and the status allows.
-inline const tClass cachedClass(const tObject& object, const tClassImplementation& record,
-                                std::int32_t& status) {
-    tClass& cached = object.getTObjectClass(status);
-    if (cached.isEmpty() && status >= 0) {
-        cached = tClass(&record);
-    }
-    return cached;
-}
 
 // A new instance of T through the class of `prototype`, or null with a negative status.
 template <class T> T* newInstanceLike(const tObject& prototype, std::int32_t& status) {
@@ -55,27 +46,14 @@ template <class T> T* newInstanceLike(const tObject& prototype, std::int32_t& st
     return instance;
 }
 
-class tNotADescription : public virtual iCloneableExternalizable {
+// What both classes are beside their class machinery: one u32 that the stream carries, and a
+// clone that copies it into a new instance made through the class of T.
+template <class T, class Interface> class tOneU32 : public Interface {
 public:
-    static void* ___classID;
-    static tClassImplementation record;
+    explicit tOneU32(std::uint32_t value = 0) noexcept : value(value) {}
 
-    static void* operator new(std::size_t size, std::int32_t& status) noexcept {
-        return _memNewUsingCRT(size, 0, &status);
-    }
-    static void operator delete(void* memory) noexcept { _memDelete(memory); }
-    static void operator delete(void* memory, std::int32_t&) noexcept { _memDelete(memory); }
-
-    const tClass getClass(std::int32_t& status) const override {
-        return cachedClass(*this, record, status);
-    }
-    void* ___CPPKRLDynamicCast(tClassIdentity id) override { return ___CPPKRLCast(this, id); }
-    const void* ___CPPKRLDynamicCast(tClassIdentity id) const override {
-        return ___CPPKRLCast(const_cast<tNotADescription*>(this), id);
-    }
-    tObject& ___ORBGetTObject() override { return *this; }
     iCloneable* clone(std::int32_t& status) const override {
-        tNotADescription* copy = newInstanceLike<tNotADescription>(*this, status);
+        T* copy = newInstanceLike<T>(*this, status);
         if (copy != nullptr) {
             copy->value = value;
         }
@@ -88,83 +66,44 @@ public:
         value = reader.readU32(status);
     }
 
-    std::uint32_t value = 0;
-
-protected:
-    static void* ___CPPKRLCast(tNotADescription* object, tClassIdentity id) {
-        if (id == &tNotADescription::___classID) {
-            return object;
-        }
-        return iCloneableExternalizable::___CPPKRLCast(object, id);
-    }
+    std::uint32_t value;
 };
 
-class tTestDescription : public nDRAVIK100::iStatus2Description {
-public:
-    static void* ___classID;
-    static tClassImplementation record;
+class tNotADescription : public tOneU32<tNotADescription, iCloneableExternalizable>,
+                         public nTESTCLASSMACHINERY::tKeelAllocated {
+    BRAXEN_TEST_CLASS(tNotADescription, iCloneableExternalizable)
+};
+
+class tTestDescription : public tOneU32<tTestDescription, nDRAVIK100::iStatus2Description> {
+    BRAXEN_TEST_CLASS(tTestDescription, iStatus2Description)
+
     // While set, clone answers a tNotADescription.
     static inline bool cloneAnswersForeignObject = false;
 
     tTestDescription() noexcept = default;
-    explicit tTestDescription(std::uint32_t value) noexcept : value(value) {}
+    explicit tTestDescription(std::uint32_t value) noexcept : tOneU32(value) {}
 
-    const tClass getClass(std::int32_t& status) const override {
-        return cachedClass(*this, record, status);
-    }
-    void* ___CPPKRLDynamicCast(tClassIdentity id) override { return ___CPPKRLCast(this, id); }
-    const void* ___CPPKRLDynamicCast(tClassIdentity id) const override {
-        return ___CPPKRLCast(const_cast<tTestDescription*>(this), id);
-    }
-    tObject& ___ORBGetTObject() override { return *this; }
     iCloneable* clone(std::int32_t& status) const override {
         if (cloneAnswersForeignObject) {
             return status < 0 ? nullptr : new (status) tNotADescription();
         }
-        tTestDescription* copy = newInstanceLike<tTestDescription>(*this, status);
-        if (copy != nullptr) {
-            copy->value = value;
-        }
-        return copy;
-    }
-    void writeExternal(iObjectWriter& writer, std::int32_t& status) const override {
-        writer.writeU32(value, status);
-    }
-    void readExternal(iObjectReader& reader, std::int32_t& status) override {
-        value = reader.readU32(status);
-    }
-
-    std::uint32_t value = 0;
-
-protected:
-    static void* ___CPPKRLCast(tTestDescription* object, tClassIdentity id) {
-        if (id == &tTestDescription::___classID) {
-            return object;
-        }
-        return iStatus2Description::___CPPKRLCast(object, id);
+        return tOneU32::clone(status);
     }
 };
 
-template <class T> tObject* testFactory(std::int32_t& status) noexcept {
+// A description takes its memory from its own allocation function (flags 0).
+template <class T> tObject* descriptionFactory(std::int32_t& status) noexcept {
     return status < 0 ? nullptr : new (0u, &status) T();
-}
-
-template <> inline tObject* testFactory<tNotADescription>(std::int32_t& status) noexcept {
-    return status < 0 ? nullptr : new (status) tNotADescription();
 }
 
 inline void testDeleter(tObject* object, std::int32_t&) noexcept {
     delete object;
 }
 
-inline void* tNotADescription::___classID = &tNotADescription::___classID;
-inline tClassImplementation tNotADescription::record("dravikTest::tNotADescription",
-                                                     testFactory<tNotADescription>, testDeleter,
-                                                     &tNotADescription::___classID);
-inline void* tTestDescription::___classID = &tTestDescription::___classID;
-inline tClassImplementation tTestDescription::record("dravikTest::tTestDescription",
-                                                     testFactory<tTestDescription>, testDeleter,
-                                                     &tTestDescription::___classID);
+BRAXEN_TEST_CLASS_RECORD(tNotADescription, "dravikTest::tNotADescription",
+                         testFactory<tNotADescription>, testDeleter);
+BRAXEN_TEST_CLASS_RECORD(tTestDescription, "dravikTest::tTestDescription",
+                         descriptionFactory<tTestDescription>, testDeleter);
 
 // The value of a status's description when it is a tTestDescription, else nothing.
 inline const tTestDescription* testDescriptionOf(const nDRAVIK100::tStatus2& status) {
