@@ -109,6 +109,19 @@ template <class T, class Handle> std::int32_t publish(T* object, Handle** out) n
     return 0;
 }
 
+// 0 when every out parameter is given, BRAXEN_E_NULL when one is null.
+template <class... Out> std::int32_t outParameters(const Out*... out) noexcept {
+    return ((out == nullptr) || ...) ? BRAXEN_E_NULL : 0;
+}
+
+// The entry test of an entry point: a live handle of T's kind, then every out parameter given.
+template <class T, class First, class... Out>
+std::int32_t lookUp(const void* handle, T*& object, const First* first,
+                    const Out*... out) noexcept {
+    const std::int32_t status = lookUp(handle, object);
+    return status != 0 ? status : outParameters(first, out...);
+}
+
 // The steps of every _free entry point: the handle must name a live T that `refusal` lets go
 // (0), and it ends before `release` takes the object apart, so that no other call can find an
 // object on its way out.

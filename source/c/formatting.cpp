@@ -114,12 +114,9 @@ int32_t braxen_catalog_load_text(braxen_catalog* handle, const char* json, size_
 
 int32_t braxen_catalog_error(braxen_catalog* handle, char* buffer, size_t capacity, size_t* size) {
     tCatalogObject* catalog = nullptr;
-    const std::int32_t status = lookUp(handle, catalog);
+    const std::int32_t status = lookUp(handle, catalog, size);
     if (status != 0) {
         return status;
-    }
-    if (size == nullptr) {
-        return BRAXEN_E_NULL;
     }
     return deliver(catalog->error, buffer, capacity, size);
 }

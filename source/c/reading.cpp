@@ -59,13 +59,16 @@ template <class Open> std::int32_t openReader(braxen_reader** out, Open open) no
     return status;
 }
 
-// A status that holds one: the reader's view answers BRAXEN_E_NO_STATUS between items.
-std::int32_t lookUpStatus(braxen_status* handle, tStatusObject*& object) noexcept {
+// A status that holds one, and every out parameter given: the reader's view answers
+// BRAXEN_E_NO_STATUS between items.
+template <class... Out>
+std::int32_t lookUpStatus(braxen_status* handle, tStatusObject*& object,
+                          const Out*... out) noexcept {
     const std::int32_t status = lookUp(handle, object);
     if (status == 0 && object->status == nullptr) {
         return BRAXEN_E_NO_STATUS;
     }
-    return status;
+    return status != 0 ? status : outParameters(out...);
 }
 
 // Appends UTF-16 text as UTF-8 to the status's text bytes (by the one rule of the formatting
@@ -332,12 +335,9 @@ int32_t braxen_reader_free(braxen_reader* handle) {
 
 int32_t braxen_reader_next(braxen_reader* handle, int32_t* result) {
     tReaderObject* reader = nullptr;
-    const std::int32_t status = lookUp(handle, reader);
+    const std::int32_t status = lookUp(handle, reader, result);
     if (status != 0) {
         return status;
-    }
-    if (result == nullptr) {
-        return BRAXEN_E_NULL;
     }
     reader->view.reset();
     const tReadResult read = reader->reader.next();
@@ -375,12 +375,9 @@ int32_t braxen_reader_position(braxen_reader* handle, uint64_t* offset, uint64_t
 
 int32_t braxen_reader_status(braxen_reader* handle, braxen_status** out) {
     tReaderObject* reader = nullptr;
-    const std::int32_t status = lookUp(handle, reader);
+    const std::int32_t status = lookUp(handle, reader, out);
     if (status != 0) {
         return status;
-    }
-    if (out == nullptr) {
-        return BRAXEN_E_NULL;
     }
     *out = static_cast<braxen_status*>(reader->viewHandle);
     return 0;
@@ -388,12 +385,9 @@ int32_t braxen_reader_status(braxen_reader* handle, braxen_status** out) {
 
 int32_t braxen_status_get_info(braxen_status* handle, braxen_status_info* info) {
     tStatusObject* object = nullptr;
-    const std::int32_t status = lookUpStatus(handle, object);
+    const std::int32_t status = lookUpStatus(handle, object, info);
     if (status != 0) {
         return status;
-    }
-    if (info == nullptr) {
-        return BRAXEN_E_NULL;
     }
     const nDRAVIK100::tStatus2& read = *object->status;
     braxen_status_info result{};
@@ -411,12 +405,9 @@ int32_t braxen_status_get_info(braxen_status* handle, braxen_status_info* info) 
 
 int32_t braxen_status_copy(braxen_status* handle, braxen_status** copy) {
     tStatusObject* object = nullptr;
-    std::int32_t status = lookUpStatus(handle, object);
+    std::int32_t status = lookUpStatus(handle, object, copy);
     if (status != 0) {
         return status;
-    }
-    if (copy == nullptr) {
-        return BRAXEN_E_NULL;
     }
     tStatusObject* made = makeObject<tStatusObject>();
     if (made == nullptr) {
@@ -446,12 +437,9 @@ int32_t braxen_status_free(braxen_status* handle) {
 int32_t braxen_status_elements(braxen_status* handle, const braxen_element** elements,
                                size_t* count) {
     tStatusObject* object = nullptr;
-    std::int32_t status = lookUpStatus(handle, object);
+    std::int32_t status = lookUpStatus(handle, object, elements, count);
     if (status != 0) {
         return status;
-    }
-    if (elements == nullptr || count == nullptr) {
-        return BRAXEN_E_NULL;
     }
     if (!object->walked && (status = walk(*object)) != 0) {
         return status;
@@ -463,12 +451,9 @@ int32_t braxen_status_elements(braxen_status* handle, const braxen_element** ele
 
 int32_t braxen_status_pairs(braxen_status* handle, const braxen_pair** pairs, size_t* count) {
     tStatusObject* object = nullptr;
-    std::int32_t status = lookUpStatus(handle, object);
+    std::int32_t status = lookUpStatus(handle, object, pairs, count);
     if (status != 0) {
         return status;
-    }
-    if (pairs == nullptr || count == nullptr) {
-        return BRAXEN_E_NULL;
     }
     if (!object->paired && (status = collectPairs(*object)) != 0) {
         return status;
@@ -480,12 +465,9 @@ int32_t braxen_status_pairs(braxen_status* handle, const braxen_pair** pairs, si
 
 int32_t braxen_status_device(braxen_status* handle, braxen_guid* device) {
     tStatusObject* object = nullptr;
-    const std::int32_t status = lookUpStatus(handle, object);
+    const std::int32_t status = lookUpStatus(handle, object, device);
     if (status != 0) {
         return status;
-    }
-    if (device == nullptr) {
-        return BRAXEN_E_NULL;
     }
     using tDevice = nBRAXEN100::tDeviceGUIDStatusDescription;
     const nDRAVIK100::iStatus2Description* description = object->status->getDescription();

@@ -420,12 +420,9 @@ int32_t braxen_writer_write(braxen_writer* handle, braxen_status* statusHandle) 
 
 int32_t braxen_writer_data(braxen_writer* handle, const uint8_t** data, size_t* size) {
     tWriterObject* writer = nullptr;
-    const std::int32_t status = lookUp(handle, writer);
+    const std::int32_t status = lookUp(handle, writer, data, size);
     if (status != 0) {
         return status;
-    }
-    if (data == nullptr || size == nullptr) {
-        return BRAXEN_E_NULL;
     }
     if (writer->failure != 0) {
         return BRAXEN_E_WRITER_FAILED;
@@ -437,12 +434,9 @@ int32_t braxen_writer_data(braxen_writer* handle, const uint8_t** data, size_t* 
 
 int32_t braxen_writer_save(braxen_writer* handle, const char* path, size_t path_size) {
     tWriterObject* writer = nullptr;
-    std::int32_t status = lookUp(handle, writer);
+    std::int32_t status = lookUp(handle, writer, path);
     if (status != 0) {
         return status;
-    }
-    if (path == nullptr) {
-        return BRAXEN_E_NULL;
     }
     if (writer->failure != 0) {
         return BRAXEN_E_WRITER_FAILED;
