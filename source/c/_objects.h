@@ -45,8 +45,18 @@ struct tStatusObject {
     void reset() noexcept;
 };
 
+// The reader's view of its status has a handle of its own, which ends with the reader.
 struct tReaderObject {
     static constexpr tKind kKind = tKind::kReader;
+
+    tReaderObject() noexcept = default;
+    tReaderObject(const tReaderObject&) = delete;
+    tReaderObject& operator=(const tReaderObject&) = delete;
+    ~tReaderObject() {
+        if (viewHandle != nullptr) {
+            releaseHandle(viewHandle);
+        }
+    }
 
     nBRAXENFORMAT100::tStatusReader reader;
     tStatusObject view;
@@ -62,16 +72,38 @@ struct tCatalogObject {
     std::atomic<std::uint32_t> references{1};
 };
 
+// Ends one reference to a catalogue (null: none); the last one destroys it.
+void releaseCatalog(tCatalogObject* catalog) noexcept;
+
+// A language holds a reference to its catalogue, if it has one.
 struct tLanguageObject {
     static constexpr tKind kKind = tKind::kLanguage;
+
+    tLanguageObject() noexcept = default;
+    tLanguageObject(const tLanguageObject&) = delete;
+    tLanguageObject& operator=(const tLanguageObject&) = delete;
+    ~tLanguageObject() { releaseCatalog(catalog); }
 
     tCatalogObject* catalog = nullptr;
     nBRAXENFORMAT100::tLanguage language;
     std::string text;
 };
 
+// Destroys an object through its class.
+void destroyByClass(nVELKAN100::tObject* object) noexcept;
+
+// A description handle owns its description.
 struct tDescriptionObject {
     static constexpr tKind kKind = tKind::kDescription;
+
+    tDescriptionObject() noexcept = default;
+    tDescriptionObject(const tDescriptionObject&) = delete;
+    tDescriptionObject& operator=(const tDescriptionObject&) = delete;
+    ~tDescriptionObject() {
+        if (description != nullptr) {
+            destroyByClass(description);
+        }
+    }
 
     std::int32_t kind = 0;
     nDRAVIK100::iStatus2Description* description = nullptr;
@@ -146,8 +178,9 @@ std::int32_t freeObject(const void* handle, Release&& release) noexcept {
         handle, [](const T&) { return 0; }, std::forward<Release>(release));
 }
 
-// Destroys an object through its class.
-void destroyByClass(nVELKAN100::tObject* object) noexcept;
+template <class T> std::int32_t freeObject(const void* handle) noexcept {
+    return freeObject<T>(handle, destroyObject<T>);
+}
 
 // The kind of a description (BRAXEN_DESCRIPTION_), and whether its internal status is sound.
 std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description) noexcept;

@@ -7,13 +7,13 @@
 
 using namespace nBRAXENC;
 
-namespace {
-
-void releaseCatalog(tCatalogObject* catalog) noexcept {
+void nBRAXENC::releaseCatalog(tCatalogObject* catalog) noexcept {
     if (catalog != nullptr && catalog->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         destroyObject(catalog);
     }
 }
+
+namespace {
 
 // The text into the caller's buffer by the rule of braxen_format_status.
 std::int32_t deliver(std::string_view text, char* buffer, std::size_t capacity,
@@ -147,22 +147,11 @@ int32_t braxen_language_new(braxen_catalog* catalogHandle, const char* tag, size
         made->language =
             catalog->catalog.language(std::string_view(tag != nullptr ? tag : "", tag_size));
     }
-    void* handle = nullptr;
-    const std::int32_t status = publishHandle(tKind::kLanguage, made, handle);
-    if (status != 0) {
-        releaseCatalog(made->catalog);
-        destroyObject(made);
-        return status;
-    }
-    *language = static_cast<braxen_language*>(handle);
-    return 0;
+    return publish(made, language);
 }
 
 int32_t braxen_language_free(braxen_language* handle) {
-    return freeObject<tLanguageObject>(handle, [](tLanguageObject* language) {
-        releaseCatalog(language->catalog);
-        destroyObject(language);
-    });
+    return freeObject<tLanguageObject>(handle);
 }
 
 int32_t braxen_format_status(braxen_language* language, braxen_status* status, char* buffer,

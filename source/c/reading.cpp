@@ -52,11 +52,7 @@ template <class Open> std::int32_t openReader(braxen_reader** out, Open open) no
         destroyObject(reader);
         return status;
     }
-    status = publish(reader, out);
-    if (status != 0) {
-        releaseHandle(reader->viewHandle);
-    }
-    return status;
+    return publish(reader, out);
 }
 
 // A status that holds one, and every out parameter given: the reader's view answers
@@ -326,11 +322,7 @@ int32_t braxen_reader_open_descriptor(int descriptor, braxen_reader** reader) {
 }
 
 int32_t braxen_reader_free(braxen_reader* handle) {
-    // The reader's view of its status has a handle of its own, which ends with the reader.
-    return freeObject<tReaderObject>(handle, [](tReaderObject* reader) {
-        releaseHandle(reader->viewHandle);
-        destroyObject(reader);
-    });
+    return freeObject<tReaderObject>(handle);
 }
 
 int32_t braxen_reader_next(braxen_reader* handle, int32_t* result) {

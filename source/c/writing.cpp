@@ -213,22 +213,11 @@ int32_t braxen_description_new(int32_t kind, braxen_description** description) {
         destroyObject(object);
         return BRAXEN_E_OUT_OF_MEMORY;
     }
-    void* handle = nullptr;
-    const std::int32_t status = publishHandle(tKind::kDescription, object, handle);
-    if (status != 0) {
-        destroyByClass(object->description);
-        destroyObject(object);
-        return status;
-    }
-    *description = static_cast<braxen_description*>(handle);
-    return 0;
+    return publish(object, description);
 }
 
 int32_t braxen_description_free(braxen_description* handle) {
-    return freeObject<tDescriptionObject>(handle, [](tDescriptionObject* object) {
-        destroyByClass(object->description);
-        destroyObject(object);
-    });
+    return freeObject<tDescriptionObject>(handle);
 }
 
 int32_t braxen_description_set(braxen_description* handle, int32_t usage, int32_t value_type,
@@ -391,7 +380,7 @@ int32_t braxen_writer_new(braxen_writer** writer) {
 }
 
 int32_t braxen_writer_free(braxen_writer* handle) {
-    return freeObject<tWriterObject>(handle, destroyObject<tWriterObject>);
+    return freeObject<tWriterObject>(handle);
 }
 
 int32_t braxen_writer_write(braxen_writer* handle, braxen_status* statusHandle) {
