@@ -9,7 +9,7 @@
 #   include/<name>/            the stand-ins' public headers (keel, velkan, dravik)
 #   include/braxen-testing/<name>/   the stand-ins' test controls (component "testing")
 #   lib/cmake/braxen/          braxenConfig.cmake, its version file and the exported targets
-#   lib/pkgconfig/braxen.pc, braxen-format.pc
+#   lib/pkgconfig/braxen.pc, braxen-format.pc, braxen-c.pc
 #   share/doc/braxen/LICENSE
 #
 # A consumer writes find_package(braxen <major>.<minor> REQUIRED COMPONENTS format) and links
@@ -113,6 +113,13 @@ install(TARGETS braxenc
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT c)
 install(FILES ${PROJECT_SOURCE_DIR}/source/c/include/braxen/c/braxen.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/braxen/c COMPONENT c)
+# A C consumer without CMake takes the flags from pkg-config: its library alone, which finds
+# the libraries it needs by itself.
+configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen-c.pc.in ${PROJECT_BINARY_DIR}/package/braxen-c.pc
+  @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/braxen-c.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  COMPONENT c)
 install(EXPORT braxenCTargets
   NAMESPACE braxen::
   DESTINATION ${BRAXEN_INSTALL_CMAKEDIR}

@@ -60,6 +60,26 @@ def main() -> int:
     if printed != expected:
         failures.append(f"{page.name}: the program prints something else:\n{printed}")
 
+    # The same program built with the page's pkg-config line, where pkg-config is at hand.
+    if shutil.which("pkg-config") and shutil.which("cc"):
+        line = blocks(page, "sh")[0].strip()
+        pcPath = prefix / "lib" / "pkgconfig"
+        environment = dict(os.environ, PKG_CONFIG_PATH=str(pcPath))
+        flags = run(["pkg-config", "--cflags", "--libs", "braxen-c"], env=environment)
+        libdir = run(["pkg-config", "--variable=libdir", "braxen-c"], env=environment)
+        program = work / "c" / "printStatusesPc"
+        # The page's line, with the flags it asks pkg-config for and a run path for the test.
+        if "$(pkg-config --cflags --libs braxen-c)" not in line:
+            failures.append(f"{page.name}: the pkg-config line is not the one checked")
+        run(["cc", str(project / "printStatuses.c"), *flags.stdout.decode().split(),
+             "-Wall", "-Wextra", "-Wpedantic", "-Werror",
+             "-Wl,-rpath," + libdir.stdout.decode().strip(), "-o", str(program)])
+        printed = run([str(program), options.stream,
+                       str(example / "catalog.json")]).stdout.decode("utf-8")
+        if printed != expected:
+            failures.append(f"{page.name}: built through pkg-config, the program prints "
+                            f"something else:\n{printed}")
+
     page = source / "docs" / "python.md"
     program = work / "printStatuses.py"
     program.write_text(blocks(page, "python")[0], encoding="utf-8")
