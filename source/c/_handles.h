@@ -24,7 +24,8 @@ enum class tKind : std::uint8_t {
 std::int32_t publishHandle(tKind kind, void* object, void*& handle) noexcept;
 // The object of a live handle of `kind`: 0, or the error that the handle gets.
 std::int32_t lookUpHandle(const void* handle, tKind kind, void*& object) noexcept;
-// Ends a live handle (looked up just before by the same thread).
+// Ends a live handle: one looked up just before by the same thread, or one that its owner
+// holds while it lives (a reader's status handle).
 void releaseHandle(const void* handle) noexcept;
 
 template <class T> std::int32_t lookUp(const void* handle, T*& object) noexcept {
