@@ -1,5 +1,6 @@
 #include "inspectorText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +118,7 @@ void setGUID(tNode& node, const _GUID& guid) {
     node.b = words.b;
 }
 
-std::string guidText(const tNode& node) {
+_GUID guidOf(const tNode& node) {
     _GUID guid{};
     guid.Data1 = static_cast<std::uint32_t>(node.a >> 32);
     guid.Data2 = static_cast<std::uint16_t>(node.a >> 16);
@@ -125,7 +126,11 @@ std::string guidText(const tNode& node) {
     for (std::size_t i = 0; i < 8; ++i) {
         guid.Data4[i] = static_cast<std::uint8_t>(node.b >> (56 - 8 * i));
     }
-    return std::string(nBRAXENFORMAT100::guidText(guid).view());
+    return guid;
+}
+
+std::string guidText(const tNode& node) {
+    return std::string(nBRAXENFORMAT100::guidText(guidOf(node)).view());
 }
 
 std::string doubleText(double value) {
@@ -161,6 +166,77 @@ void appendQuoted(std::string& out, std::string_view bytes) {
 
 void appendQuotedSlow(std::string& out, std::string_view bytes) {
     nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson);
+}
+
+namespace {
+
+// Printable ASCII other than '"' and '\\', which quoted JSON shows as it is.
+constexpr bool standsForItself(std::uint32_t c) {
+    return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+}
+
+} // namespace
+
+void appendQuoted(tPieces& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        if (!standsForItself(static_cast<unsigned char>(c))) {
+            appendQuotedSlow(out.flush(), bytes);
+            return;
+        }
+    }
+    if (bytes.size() + 2 > tPieces::kRoom) {
+        out.put('"');
+        out.put(bytes);
+        out.put('"');
+        return;
+    }
+    char* const to = out.room(bytes.size() + 2);
+    to[0] = '"';
+    std::memcpy(to + 1, bytes.data(), bytes.size());
+    to[bytes.size() + 1] = '"';
+    out.took(to + bytes.size() + 2);
+}
+
+void appendQuotedWide(tPieces& out, std::string_view unitBytes) {
+    const std::size_t count = unitBytes.size() / sizeof(char16_t);
+    for (std::size_t i = 0; i < count; ++i) {
+        char16_t unit;
+        std::memcpy(&unit, unitBytes.data() + i * sizeof unit, sizeof unit);
+        if (!standsForItself(unit)) {
+            std::u16string units(count, u'\0');
+            std::memcpy(units.data(), unitBytes.data(), count * sizeof(char16_t));
+            appendQuoted(out.flush(), units);
+            return;
+        }
+    }
+    // Each unit is one byte of ASCII; the text goes in pieces that fit the room.
+    out.put('"');
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t now = std::min(count - done, tPieces::kRoom);
+        char* const to = out.room(now);
+        for (std::size_t i = 0; i < now; ++i) {
+            char16_t unit;
+            std::memcpy(&unit, unitBytes.data() + (done + i) * sizeof unit, sizeof unit);
+            to[i] = static_cast<char>(unit);
+        }
+        out.took(to + now);
+        done += now;
+    }
+    out.put('"');
+}
+
+void appendClassName(tPieces& out, const std::string& className) {
+    for (const char c : className) {
+        if (c <= ' ' || c > '~') {
+            appendQuoted(out, className);
+            return;
+        }
+    }
+    if (className.empty()) {
+        out.put("\"\"");
+    } else {
+        out.put(className);
+    }
 }
 
 std::string classNameText(const std::string& className) {
@@ -259,6 +335,79 @@ void appendValueText(std::string& out, const tNode& node) {
     }
 }
 
+void appendStatusCode(tPieces& out, std::int32_t code) {
+    out.decimal(code);
+    if (const char* name = codeName(code)) {
+        out.put(' ');
+        out.put(std::string_view(name));
+    } else if (code == 0) {
+        out.put(" (success)");
+    } else if (code > 0) {
+        out.put(" (warning)");
+    } else {
+        out.put(" (error)");
+    }
+}
+
+void appendValueText(tPieces& out, const tNode& node) {
+    switch (node.kind) {
+    case tKind::kI32:
+        out.decimal(signedValue(node));
+        break;
+    case tKind::kStatusCode:
+        appendStatusCode(out, static_cast<std::int32_t>(signedValue(node)));
+        break;
+    case tKind::kU32:
+    case tKind::kU64:
+        out.decimal(node.a);
+        break;
+    case tKind::kWideString:
+        appendQuotedWide(out, node.text);
+        break;
+    case tKind::kString:
+        appendQuoted(out, node.text);
+        break;
+    case tKind::kGUID:
+        out.put(nBRAXENFORMAT100::guidText(guidOf(node)).view());
+        break;
+    case tKind::kElement: {
+        const std::int32_t usage = elementUsage(node);
+        const std::int32_t dataType = elementDataType(node);
+        out.put("{usage ");
+        out.decimal(usage);
+        if (const char* name = usageName(usage)) {
+            out.put(' ');
+            out.put(std::string_view(name));
+        }
+        out.put(", data type ");
+        out.decimal(dataType);
+        const char* name = dataTypeName(dataType);
+        out.put(' ');
+        out.put(std::string_view(name != nullptr ? name : "(unknown)"));
+        out.put(", count ");
+        out.decimal(elementCount(node));
+        out.put('}');
+        break;
+    }
+    case tKind::kObject:
+        out.put("object ");
+        appendClassName(out, node.object->className);
+        break;
+    case tKind::kNull:
+        out.put("null object");
+        break;
+    case tKind::kVector:
+        out.put("count ");
+        out.decimal(node.a);
+        break;
+    case tKind::kF64:
+    case tKind::kRecord:
+    case tKind::kRaw:
+        appendValueText(out.flush(), node);
+        break;
+    }
+}
+
 std::string valueText(const tNode& node) {
     std::string text;
     appendValueText(text, node);
@@ -273,6 +422,16 @@ void appendLabel(std::string& out, const tNode& node) {
     out += '[';
     appendInteger(out, node.index);
     out += ']';
+}
+
+void appendLabel(tPieces& out, const tNode& node) {
+    if (node.name != nullptr) {
+        out.put(std::string_view(node.name));
+        return;
+    }
+    out.put('[');
+    out.decimal(node.index);
+    out.put(']');
 }
 
 std::string labelText(const tNode& node) {

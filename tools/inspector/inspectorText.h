@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "inspectorNode.h"
+#include "inspectorPieces.h"
 #include "keel/keelGUID.h"
 
 namespace nBRAXENINSPECT {
@@ -34,6 +35,7 @@ struct tGUIDWords {
 };
 tGUIDWords guidWords(const _GUID& guid);
 void setGUID(tNode& node, const _GUID& guid);
+_GUID guidOf(const tNode& node);
 // {6B29FC40-CA47-1067-B31D-00DD010662DA}
 std::string guidText(const tNode& node);
 // The shortest text that reads back to the same double ("1.5", "-0", "1e+300", "nan", "inf").
@@ -50,17 +52,30 @@ void appendQuoted(std::string& out, std::string_view bytes);
 // The same through the formatting library's escapes for every byte: the plain twin of the
 // copy appendQuoted makes of printable ASCII.
 void appendQuotedSlow(std::string& out, std::string_view bytes);
+// The same into pieces: printable ASCII copied there, anything else appended by
+// appendQuotedSlow.
+void appendQuoted(tPieces& out, std::string_view bytes);
+// UTF-16 units as a node's text holds them (two bytes each in host order) into pieces, as
+// appendQuoted writes them: printable ASCII as it is, anything else through the formatting
+// library.
+void appendQuotedWide(tPieces& out, std::string_view unitBytes);
 
 // A class name as read from a stream: as it is when it is printable ASCII without spaces,
 // else quoted and escaped.
 std::string classNameText(const std::string& className);
+void appendClassName(tPieces& out, const std::string& className);
 
 // The value of a scalar node as the text tree shows it (a status code with its name, a
 // control element with the names of its codes, ...).
 std::string valueText(const tNode& node);
 void appendValueText(std::string& out, const tNode& node);
+// The same into pieces, the common kinds in place, the others through appendValueText.
+void appendValueText(tPieces& out, const tNode& node);
 // "_i32Vector", "[3]": the node's name or index.
 std::string labelText(const tNode& node);
 void appendLabel(std::string& out, const tNode& node);
+void appendLabel(tPieces& out, const tNode& node);
+// A status code with its name, or whether it is a success, a warning or an error.
+void appendStatusCode(tPieces& out, std::int32_t code);
 
 } // namespace nBRAXENINSPECT
