@@ -818,6 +818,46 @@ TEST(InspectorWriters, DecimalDigitsAreThoseOfToChars) {
               "x-71010 18446744073709551615");
 }
 
+// The test of eight bytes at a time answers what the test of each byte answers, for every byte
+// and every unit of note at every place of texts of every length up to two words and more.
+TEST(InspectorWriters, TextStandsForItselfAsEachOfItsBytesDoes) {
+    const auto byteStands = [](unsigned c) {
+        return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+    };
+    for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (unsigned value = 0; value < 256; ++value) {
+                std::string text(length, 'k');
+                text[place] = static_cast<char>(value);
+                EXPECT_EQ(nBRAXENINSPECT::standsForItself(text), byteStands(value))
+                    << length << " " << place << " " << value;
+            }
+        }
+    }
+    EXPECT_TRUE(nBRAXENINSPECT::standsForItself(""));
+    std::vector<char16_t> units;
+    for (unsigned value = 0; value < 0x200; ++value) {
+        units.push_back(static_cast<char16_t>(value));
+    }
+    for (const char16_t value : {u'\u2022', u'\u2200', u'\u5C00', u'\u7F00', u'\u00A0', u'\uFF41',
+                                 char16_t{0xD800}, char16_t{0xDC00}, u'\uFFFF'}) {
+        units.push_back(value);
+    }
+    for (std::size_t length = 1; length <= 9; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char16_t value : units) {
+                std::u16string text(length, u'k');
+                text[place] = value;
+                nBRAXENINSPECT::tNode node;
+                nBRAXENINSPECT::setWideText(node, text.data(), text.size());
+                EXPECT_EQ(nBRAXENINSPECT::unitsStandForThemselves(node.text), byteStands(value))
+                    << length << " " << place << " " << unsigned{value};
+            }
+        }
+    }
+    EXPECT_TRUE(nBRAXENINSPECT::unitsStandForThemselves(""));
+}
+
 // The quoting in pieces writes what the general quoting writes: plain ASCII, quotes and
 // backslashes, control characters, DEL and C1 controls, UTF-8 valid and not, surrogates paired
 // and lone, and texts longer than the pieces' room.

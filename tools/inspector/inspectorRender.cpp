@@ -788,23 +788,81 @@ std::string_view typePiece(tKind kind) {
     return ",\"type\":\"\"";
 }
 
-void jsonValue(tPieces& out, const tNode& node) {
-    switch (node.kind) {
+// A node's head goes in one piece: its label, offsets, type and a value of bounded length.
+// A name of up to this many bytes is part of it; a longer one is quoted apart.
+constexpr std::size_t kLongestPieceName = 64;
+constexpr std::size_t kNodeHead = 512;
+
+template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
+    std::memcpy(to, literal, N - 1);
+    return to + N - 1;
+}
+char* copy(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+// A name of a code, the inspector's own and printable ASCII (at most 40 bytes), or null.
+char* copyName(char* to, const char* name) {
+    if (name == nullptr) {
+        return copy(to, "null");
+    }
+    *to = '"';
+    to = copy(to + 1, std::string_view(name));
+    *to = '"';
+    return to + 1;
+}
+
+// The kinds whose value copyValue writes, none of it longer than the head has room for.
+bool boundedValue(tKind kind) {
+    switch (kind) {
     case tKind::kI32:
-        out.put(",\"value\":");
-        out.decimal(signedValue(node));
-        break;
-    case tKind::kStatusCode:
-        out.put(",\"value\":");
-        out.decimal(signedValue(node));
-        out.put(",\"codeName\":");
-        jsonName(out, codeName(static_cast<std::int32_t>(signedValue(node))));
-        break;
     case tKind::kU32:
     case tKind::kU64:
-        out.put(",\"value\":");
-        out.decimal(node.a);
-        break;
+    case tKind::kStatusCode:
+    case tKind::kElement:
+    case tKind::kVector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char* copyValue(char* to, const tNode& node) {
+    switch (node.kind) {
+    case tKind::kI32:
+        to = copy(to, ",\"value\":");
+        return writeDecimal(to, signedValue(node));
+    case tKind::kStatusCode:
+        to = copy(to, ",\"value\":");
+        to = writeDecimal(to, signedValue(node));
+        to = copy(to, ",\"codeName\":");
+        return copyName(to, codeName(static_cast<std::int32_t>(signedValue(node))));
+    case tKind::kU32:
+    case tKind::kU64:
+        to = copy(to, ",\"value\":");
+        return writeDecimal(to, node.a);
+    case tKind::kElement:
+        to = copy(to, ",\"usage\":");
+        to = writeDecimal(to, std::int64_t{elementUsage(node)});
+        to = copy(to, ",\"usageName\":");
+        to = copyName(to, usageName(elementUsage(node)));
+        to = copy(to, ",\"dataType\":");
+        to = writeDecimal(to, std::int64_t{elementDataType(node)});
+        to = copy(to, ",\"dataTypeName\":");
+        to = copyName(to, dataTypeName(elementDataType(node)));
+        to = copy(to, ",\"count\":");
+        return writeDecimal(to, std::uint64_t{elementCount(node)});
+    case tKind::kVector:
+        to = copy(to, ",\"count\":");
+        return writeDecimal(to, node.a);
+    default:
+        return to;
+    }
+}
+
+// The values of the other kinds, after the head.
+void jsonValue(tPieces& out, const tNode& node) {
+    switch (node.kind) {
     case tKind::kF64: {
         const double value = doubleOf(node);
         const nBRAXENFORMAT100::tShortText text = nBRAXENFORMAT100::doubleText(value);
@@ -834,22 +892,6 @@ void jsonValue(tPieces& out, const tNode& node) {
         out.put(",\"value\":");
         appendQuoted(out, nBRAXENFORMAT100::guidText(guidOf(node)).view());
         break;
-    case tKind::kElement:
-        out.put(",\"usage\":");
-        out.decimal(elementUsage(node));
-        out.put(",\"usageName\":");
-        jsonName(out, usageName(elementUsage(node)));
-        out.put(",\"dataType\":");
-        out.decimal(elementDataType(node));
-        out.put(",\"dataTypeName\":");
-        jsonName(out, dataTypeName(elementDataType(node)));
-        out.put(",\"count\":");
-        out.decimal(elementCount(node));
-        break;
-    case tKind::kVector:
-        out.put(",\"count\":");
-        out.decimal(node.a);
-        break;
     case tKind::kRaw: {
         static constexpr char kHex[] = "0123456789ABCDEF";
         out.put(",\"hex\":\"");
@@ -862,9 +904,7 @@ void jsonValue(tPieces& out, const tNode& node) {
         out.put('"');
         break;
     }
-    case tKind::kObject:
-    case tKind::kNull:
-    case tKind::kRecord:
+    default:
         break;
     }
 }
@@ -920,20 +960,38 @@ void jsonWalk(tPieces& out, const tObjectInfo& info) {
 }
 
 void jsonNode(tPieces& out, const tNode& node, bool withOffsets) {
+    char* at = out.room(kNodeHead + kLongestPieceName);
     if (node.name != nullptr) {
-        out.put("{\"name\":");
-        appendQuoted(out, std::string_view(node.name));
+        const std::string_view name(node.name);
+        if (name.size() <= kLongestPieceName && standsForItself(name)) {
+            at = copy(at, "{\"name\":\"");
+            at = copy(at, name);
+            *at++ = '"';
+        } else {
+            out.took(copy(at, "{\"name\":"));
+            appendQuoted(out, name);
+            at = out.room(kNodeHead);
+        }
     } else {
-        out.put("{\"index\":");
-        out.decimal(node.index);
+        at = copy(at, "{\"index\":");
+        at = writeDecimal(at, std::uint64_t{node.index});
     }
     if (withOffsets) {
-        out.put(",\"offset\":");
-        out.decimal(node.offset);
-        out.put(",\"size\":");
-        out.decimal(node.size);
+        at = copy(at, ",\"offset\":");
+        at = writeDecimal(at, std::uint64_t{node.offset});
+        at = copy(at, ",\"size\":");
+        at = writeDecimal(at, std::uint64_t{node.size});
     }
-    out.put(typePiece(node.kind));
+    at = copy(at, typePiece(node.kind));
+    if (boundedValue(node.kind)) {
+        at = copyValue(at, node);
+        if (node.kind != tKind::kVector && node.notes.empty() && node.children.empty()) {
+            *at++ = '}';
+            out.took(at);
+            return;
+        }
+    }
+    out.took(at);
     if (node.kind == tKind::kObject) {
         const tObjectInfo& info = *node.object;
         out.put(",\"class\":");

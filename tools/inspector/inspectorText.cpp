@@ -1,6 +1,7 @@
 #include "inspectorText.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -150,11 +151,9 @@ void appendQuoted(std::string& out, std::u16string_view units) {
 void appendQuoted(std::string& out, std::string_view bytes) {
     // Names, files and components are nearly always printable ASCII, which stands for itself
     // and is copied in one piece; anything else goes through the formatting library's escapes.
-    for (const char c : bytes) {
-        if (c < ' ' || c > '~' || c == '"' || c == '\\') {
-            appendQuotedSlow(out, bytes);
-            return;
-        }
+    if (!standsForItself(bytes)) {
+        appendQuotedSlow(out, bytes);
+        return;
     }
     const std::size_t at = out.size();
     out.resize(at + bytes.size() + 2);
@@ -170,19 +169,60 @@ void appendQuotedSlow(std::string& out, std::string_view bytes) {
 
 namespace {
 
-// Printable ASCII other than '"' and '\\', which quoted JSON shows as it is.
-constexpr bool standsForItself(std::uint32_t c) {
-    return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Whether any byte of `word` is zero.
+constexpr std::uint64_t anyZero(std::uint64_t word) {
+    return (word - kEachByte) & ~word & kHighBits;
+}
+
+// Whether each byte of `word` stands for itself in quoted JSON: from ' ' to '~', neither '"'
+// nor '\\'. Below 0x80, a byte below ' ' borrows into its own high bit.
+constexpr bool wordStandsForItself(std::uint64_t word) {
+    return ((word & kHighBits) | ((word - kEachByte * ' ') & ~word & kHighBits) |
+            anyZero(word ^ (kEachByte * 0x7F)) | anyZero(word ^ (kEachByte * '"')) |
+            anyZero(word ^ (kEachByte * '\\'))) == 0;
+}
+
+// The next at most eight bytes as a word, the missing ones those of `filler`.
+std::uint64_t wordAt(const char* bytes, std::size_t count, std::uint64_t filler) {
+    std::uint64_t word = filler;
+    std::memcpy(&word, bytes, count < 8 ? count : 8);
+    return word;
 }
 
 } // namespace
 
-void appendQuoted(tPieces& out, std::string_view bytes) {
-    for (const char c : bytes) {
-        if (!standsForItself(static_cast<unsigned char>(c))) {
-            appendQuotedSlow(out.flush(), bytes);
-            return;
+bool standsForItself(std::string_view bytes) noexcept {
+    for (std::size_t at = 0; at < bytes.size(); at += 8) {
+        if (!wordStandsForItself(wordAt(bytes.data() + at, bytes.size() - at, kEachByte * 'a'))) {
+            return false;
         }
+    }
+    return true;
+}
+
+bool unitsStandForThemselves(std::string_view unitBytes) noexcept {
+    // The high byte of each unit must be zero; with it set to a byte that stands for itself,
+    // the low bytes are checked as narrow text. Missing units are 'a'.
+    constexpr std::uint64_t kHighOfEach =
+        std::endian::native == std::endian::little ? 0xFF00FF00FF00FF00 : 0x00FF00FF00FF00FF;
+    constexpr std::uint64_t kA = kEachByte * 'a';
+    const std::size_t size = unitBytes.size() / sizeof(char16_t) * sizeof(char16_t);
+    for (std::size_t at = 0; at < size; at += 8) {
+        const std::uint64_t word = wordAt(unitBytes.data() + at, size - at, kA & ~kHighOfEach);
+        if ((word & kHighOfEach) != 0 || !wordStandsForItself(word | (kA & kHighOfEach))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void appendQuoted(tPieces& out, std::string_view bytes) {
+    if (!standsForItself(bytes)) {
+        appendQuotedSlow(out.flush(), bytes);
+        return;
     }
     if (bytes.size() + 2 > tPieces::kRoom) {
         out.put('"');
@@ -199,15 +239,11 @@ void appendQuoted(tPieces& out, std::string_view bytes) {
 
 void appendQuotedWide(tPieces& out, std::string_view unitBytes) {
     const std::size_t count = unitBytes.size() / sizeof(char16_t);
-    for (std::size_t i = 0; i < count; ++i) {
-        char16_t unit;
-        std::memcpy(&unit, unitBytes.data() + i * sizeof unit, sizeof unit);
-        if (!standsForItself(unit)) {
-            std::u16string units(count, u'\0');
-            std::memcpy(units.data(), unitBytes.data(), count * sizeof(char16_t));
-            appendQuoted(out.flush(), units);
-            return;
-        }
+    if (!unitsStandForThemselves(unitBytes)) {
+        std::u16string units(count, u'\0');
+        std::memcpy(units.data(), unitBytes.data(), count * sizeof(char16_t));
+        appendQuoted(out.flush(), units);
+        return;
     }
     // Each unit is one byte of ASCII; the text goes in pieces that fit the room.
     out.put('"');

@@ -52,8 +52,13 @@ void appendQuoted(std::string& out, std::string_view bytes);
 // The same through the formatting library's escapes for every byte: the plain twin of the
 // copy appendQuoted makes of printable ASCII.
 void appendQuotedSlow(std::string& out, std::string_view bytes);
-// The same into pieces: printable ASCII copied there, anything else appended by
-// appendQuotedSlow.
+// Whether each byte is printable ASCII other than '"' and '\\', which quoted JSON shows as it
+// is; eight bytes at a time.
+bool standsForItself(std::string_view bytes) noexcept;
+// The same of UTF-16 units as a node's text holds them (two bytes each in host order).
+bool unitsStandForThemselves(std::string_view unitBytes) noexcept;
+// A narrow string quoted into pieces, as appendQuoted quotes it: printable ASCII copied there,
+// anything else appended by appendQuotedSlow.
 void appendQuoted(tPieces& out, std::string_view bytes);
 // UTF-16 units as a node's text holds them (two bytes each in host order) into pieces, as
 // appendQuoted writes them: printable ASCII as it is, anything else through the formatting
