@@ -630,22 +630,66 @@ void jsonMessage(tJson& json, const tMessage& message) {
 // and the tests compare these with. What is rare (raw bytes, walks, messages) is appended by
 // the plain writers after the pieces so far.
 
-void lineStart(tPieces& out, std::size_t offset, std::size_t depth) {
-    char* at = out.room(8 + kMostDecimalBytes);
+// Indentation up to this many columns is part of a line's piece; deeper lines take more.
+constexpr std::size_t kLongestPieceIndent = 1024;
+// Names up to this long are part of a line's piece.
+constexpr std::size_t kLongestLineName = 64;
+
+// The start of a line into pieces, and room for `more` bytes after it, at the place answered.
+char* lineStartPiece(tPieces& out, std::size_t offset, std::size_t depth, std::size_t more) {
+    static constexpr char kSpaces[] = "                ";
+    constexpr std::size_t kStep = sizeof kSpaces - 1;
+    const std::size_t indent = 2 + 2 * depth;
+    // Spaces go in steps of sixteen, the last one past the indentation into the room after it.
+    char* at =
+        out.room(8 + kMostDecimalBytes + std::min(indent, kLongestPieceIndent) + kStep + more);
     if (offset == kNoOffset) {
-        std::memset(at, ' ', 8);
+        std::memcpy(at, kSpaces, 8);
         at += 8;
     } else {
-        char digits[kMostDecimalBytes];
-        const std::size_t count =
-            static_cast<std::size_t>(writeDecimal(digits, std::uint64_t{offset}) - digits);
-        const std::size_t pad = count < 8 ? 8 - count : 0;
-        std::memset(at, ' ', pad);
-        std::memcpy(at + pad, digits, count);
-        at += pad + count;
+        // The digits after eight spaces: the eight bytes that end with them are the column.
+        char column[8 + kMostDecimalBytes];
+        std::memcpy(column, kSpaces, 8);
+        const std::size_t count = static_cast<std::size_t>(
+            writeDecimal(column + 8, std::uint64_t{offset}) - (column + 8));
+        if (count <= 8) {
+            std::memcpy(at, column + count, 8);
+            at += 8;
+        } else {
+            std::memcpy(at, column + 8, count);
+            at += count;
+        }
+    }
+    if (indent <= kLongestPieceIndent) {
+        for (std::size_t done = 0; done < indent; done += kStep) {
+            std::memcpy(at + done, kSpaces, kStep);
+        }
+        return at + indent;
     }
     out.took(at);
-    out.spaces(2 + 2 * depth);
+    out.spaces(indent);
+    return out.room(more);
+}
+
+void lineStart(tPieces& out, std::size_t offset, std::size_t depth) {
+    out.took(lineStartPiece(out, offset, depth, 0));
+}
+
+// The label of a node at `at`, when it fits the line's piece; else null, having written
+// nothing.
+char* writeLabel(char* at, const tNode& node) {
+    if (node.name == nullptr) {
+        *at = '[';
+        at = writeDecimal(at + 1, std::uint64_t{node.index});
+        *at = ']';
+        return at + 1;
+    }
+    const std::size_t length = std::strlen(node.name);
+    if (length > kLongestLineName) {
+        return nullptr;
+    }
+    std::memcpy(at, node.name, length);
+    return at + length;
 }
 
 void nodeLines(tPieces& out, const tNode& node, std::size_t depth, bool walk,
@@ -681,13 +725,24 @@ void nodeLines(tPieces& out, const tNode& node, std::size_t depth, bool walk,
     case tKind::kRaw:
         rawLines(out.flush(), node, depth);
         break;
-    default:
-        lineStart(out, node.offset, depth);
+    default: {
+        // A line of a bounded value in one piece.
+        char* at = lineStartPiece(out, node.offset, depth,
+                                  kLongestLineName + kMostDecimalBytes + 4 + kMostValueText);
+        if (char* end = writeLabel(at, node); end != nullptr && valueTextIsBounded(node.kind)) {
+            std::memcpy(end, ": ", 2);
+            end = writeValueText(end + 2, node);
+            *end = '\n';
+            out.took(end + 1);
+            break;
+        }
+        out.took(at);
         appendLabel(out, node);
         out.put(": ");
         appendValueText(out, node);
         out.put('\n');
         break;
+    }
     }
     for (const std::string& note : node.notes) {
         lineStart(out, kNoOffset, depth + 1);

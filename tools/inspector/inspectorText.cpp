@@ -371,32 +371,95 @@ void appendValueText(std::string& out, const tNode& node) {
     }
 }
 
-void appendStatusCode(tPieces& out, std::int32_t code) {
-    out.decimal(code);
+namespace {
+
+template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
+    std::memcpy(to, literal, N - 1);
+    return to + N - 1;
+}
+char* copy(char* to, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(to, text, length);
+    return to + length;
+}
+
+// The names of codes are the inspector's own, at most 40 bytes.
+char* writeStatusCode(char* to, std::int32_t code) {
+    to = writeDecimal(to, std::int64_t{code});
     if (const char* name = codeName(code)) {
-        out.put(' ');
-        out.put(std::string_view(name));
-    } else if (code == 0) {
-        out.put(" (success)");
-    } else if (code > 0) {
-        out.put(" (warning)");
-    } else {
-        out.put(" (error)");
+        *to = ' ';
+        return copy(to + 1, name);
+    }
+    return code == 0  ? copy(to, " (success)")
+           : code > 0 ? copy(to, " (warning)")
+                      : copy(to, " (error)");
+}
+
+} // namespace
+
+void appendStatusCode(tPieces& out, std::int32_t code) {
+    out.took(writeStatusCode(out.room(kMostValueText), code));
+}
+
+bool valueTextIsBounded(tKind kind) noexcept {
+    switch (kind) {
+    case tKind::kI32:
+    case tKind::kStatusCode:
+    case tKind::kU32:
+    case tKind::kU64:
+    case tKind::kElement:
+    case tKind::kNull:
+    case tKind::kVector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char* writeValueText(char* to, const tNode& node) noexcept {
+    switch (node.kind) {
+    case tKind::kI32:
+        return writeDecimal(to, signedValue(node));
+    case tKind::kStatusCode:
+        return writeStatusCode(to, static_cast<std::int32_t>(signedValue(node)));
+    case tKind::kU32:
+    case tKind::kU64:
+        return writeDecimal(to, node.a);
+    case tKind::kElement: {
+        const std::int32_t usage = elementUsage(node);
+        const std::int32_t dataType = elementDataType(node);
+        to = copy(to, "{usage ");
+        to = writeDecimal(to, std::int64_t{usage});
+        if (const char* name = usageName(usage)) {
+            *to = ' ';
+            to = copy(to + 1, name);
+        }
+        to = copy(to, ", data type ");
+        to = writeDecimal(to, std::int64_t{dataType});
+        const char* name = dataTypeName(dataType);
+        *to = ' ';
+        to = copy(to + 1, name != nullptr ? name : "(unknown)");
+        to = copy(to, ", count ");
+        to = writeDecimal(to, std::uint64_t{elementCount(node)});
+        *to = '}';
+        return to + 1;
+    }
+    case tKind::kNull:
+        return copy(to, "null object");
+    case tKind::kVector:
+        to = copy(to, "count ");
+        return writeDecimal(to, node.a);
+    default:
+        return to;
     }
 }
 
 void appendValueText(tPieces& out, const tNode& node) {
+    if (valueTextIsBounded(node.kind)) {
+        out.took(writeValueText(out.room(kMostValueText), node));
+        return;
+    }
     switch (node.kind) {
-    case tKind::kI32:
-        out.decimal(signedValue(node));
-        break;
-    case tKind::kStatusCode:
-        appendStatusCode(out, static_cast<std::int32_t>(signedValue(node)));
-        break;
-    case tKind::kU32:
-    case tKind::kU64:
-        out.decimal(node.a);
-        break;
     case tKind::kWideString:
         appendQuotedWide(out, node.text);
         break;
@@ -406,39 +469,11 @@ void appendValueText(tPieces& out, const tNode& node) {
     case tKind::kGUID:
         out.put(nBRAXENFORMAT100::guidText(guidOf(node)).view());
         break;
-    case tKind::kElement: {
-        const std::int32_t usage = elementUsage(node);
-        const std::int32_t dataType = elementDataType(node);
-        out.put("{usage ");
-        out.decimal(usage);
-        if (const char* name = usageName(usage)) {
-            out.put(' ');
-            out.put(std::string_view(name));
-        }
-        out.put(", data type ");
-        out.decimal(dataType);
-        const char* name = dataTypeName(dataType);
-        out.put(' ');
-        out.put(std::string_view(name != nullptr ? name : "(unknown)"));
-        out.put(", count ");
-        out.decimal(elementCount(node));
-        out.put('}');
-        break;
-    }
     case tKind::kObject:
         out.put("object ");
         appendClassName(out, node.object->className);
         break;
-    case tKind::kNull:
-        out.put("null object");
-        break;
-    case tKind::kVector:
-        out.put("count ");
-        out.decimal(node.a);
-        break;
-    case tKind::kF64:
-    case tKind::kRecord:
-    case tKind::kRaw:
+    default:
         appendValueText(out.flush(), node);
         break;
     }

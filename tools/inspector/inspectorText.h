@@ -76,6 +76,13 @@ std::string valueText(const tNode& node);
 void appendValueText(std::string& out, const tNode& node);
 // The same into pieces, the common kinds in place, the others through appendValueText.
 void appendValueText(tPieces& out, const tNode& node);
+// The most bytes writeValueText writes.
+inline constexpr std::size_t kMostValueText = 160;
+// Whether writeValueText writes the value of a node of this kind: the integers, status codes,
+// control elements, vectors and null objects.
+bool valueTextIsBounded(tKind kind) noexcept;
+// Writes the value of such a node at `to` as appendValueText appends it, and answers the end.
+char* writeValueText(char* to, const tNode& node) noexcept;
 // "_i32Vector", "[3]": the node's name or index.
 std::string labelText(const tNode& node);
 void appendLabel(std::string& out, const tNode& node);
