@@ -185,38 +185,77 @@ constexpr bool wordStandsForItself(std::uint64_t word) {
             anyZero(word ^ (kEachByte * '\\'))) == 0;
 }
 
-// The next at most eight bytes as a word, the missing ones those of `filler`.
-std::uint64_t wordAt(const char* bytes, std::size_t count, std::uint64_t filler) {
-    std::uint64_t word = filler;
-    std::memcpy(&word, bytes, count < 8 ? count : 8);
+std::uint64_t wordAt(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
     return word;
+}
+
+// A word of bytes of a text shorter than eight bytes (and not empty), overlapping where the
+// text is shorter than the word: each byte of it is one of the text's.
+std::uint64_t shortTextWord(const char* bytes, std::size_t count) {
+    if (count >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + count - 4, sizeof high);
+        return low | (std::uint64_t{high} << 32);
+    }
+    const std::uint64_t first = static_cast<unsigned char>(bytes[0]);
+    const std::uint64_t middle = static_cast<unsigned char>(bytes[count / 2]);
+    const std::uint64_t last = static_cast<unsigned char>(bytes[count - 1]);
+    return first | (middle << 8) | (last << 16) | (first << 24) | (middle << 32) | (last << 40) |
+           (first << 48) | (last << 56);
+}
+
+// The same of UTF-16 units, of which the text has one to three.
+std::uint64_t shortUnitsWord(const char* bytes, std::size_t units) {
+    std::uint16_t first;
+    std::uint16_t last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + 2 * (units - 1), sizeof last);
+    std::uint16_t middle;
+    std::memcpy(&middle, bytes + 2 * (units / 2), sizeof middle);
+    return first | (std::uint64_t{middle} << 16) | (std::uint64_t{last} << 32) |
+           (std::uint64_t{first} << 48);
 }
 
 } // namespace
 
 bool standsForItself(std::string_view bytes) noexcept {
-    for (std::size_t at = 0; at < bytes.size(); at += 8) {
-        if (!wordStandsForItself(wordAt(bytes.data() + at, bytes.size() - at, kEachByte * 'a'))) {
+    const std::size_t size = bytes.size();
+    if (size < 8) {
+        return size == 0 || wordStandsForItself(shortTextWord(bytes.data(), size));
+    }
+    // Whole words, then the last eight bytes, which may overlap the words before.
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        if (!wordStandsForItself(wordAt(bytes.data() + at))) {
             return false;
         }
     }
-    return true;
+    return size % 8 == 0 || wordStandsForItself(wordAt(bytes.data() + size - 8));
 }
 
 bool unitsStandForThemselves(std::string_view unitBytes) noexcept {
     // The high byte of each unit must be zero; with it set to a byte that stands for itself,
-    // the low bytes are checked as narrow text. Missing units are 'a'.
+    // the low bytes are checked as narrow text.
     constexpr std::uint64_t kHighOfEach =
         std::endian::native == std::endian::little ? 0xFF00FF00FF00FF00 : 0x00FF00FF00FF00FF;
     constexpr std::uint64_t kA = kEachByte * 'a';
-    const std::size_t size = unitBytes.size() / sizeof(char16_t) * sizeof(char16_t);
-    for (std::size_t at = 0; at < size; at += 8) {
-        const std::uint64_t word = wordAt(unitBytes.data() + at, size - at, kA & ~kHighOfEach);
-        if ((word & kHighOfEach) != 0 || !wordStandsForItself(word | (kA & kHighOfEach))) {
+    const auto wordStands = [](std::uint64_t word) {
+        return (word & kHighOfEach) == 0 && wordStandsForItself(word | (kA & kHighOfEach));
+    };
+    const std::size_t units = unitBytes.size() / sizeof(char16_t);
+    const std::size_t size = units * sizeof(char16_t);
+    if (size < 8) {
+        return units == 0 || wordStands(shortUnitsWord(unitBytes.data(), units));
+    }
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        if (!wordStands(wordAt(unitBytes.data() + at))) {
             return false;
         }
     }
-    return true;
+    return size % 8 == 0 || wordStands(wordAt(unitBytes.data() + size - 8));
 }
 
 void appendQuoted(tPieces& out, std::string_view bytes) {
