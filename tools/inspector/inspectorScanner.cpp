@@ -176,11 +176,25 @@ private:
     }
 
     std::uint64_t little(std::size_t width) {
+        const std::uint8_t* const bytes = _bytes.data() + (_position - _base);
+        _position += width;
+        // On a little-endian host the common widths are one load.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 4) {
+                std::uint32_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                return value;
+            }
+            if (width == 8) {
+                std::uint64_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                return value;
+            }
+        }
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {
-            value |= std::uint64_t{_bytes[_position - _base + i]} << (8 * i);
+            value |= std::uint64_t{bytes[i]} << (8 * i);
         }
-        _position += width;
         return value;
     }
 
