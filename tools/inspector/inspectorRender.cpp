@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
@@ -809,38 +810,41 @@ void jsonBoolean(tPieces& out, bool value) {
     }
 }
 
-std::string_view typePiece(tKind kind) {
-    switch (kind) {
-    case tKind::kObject:
-        return ",\"type\":\"object\"";
-    case tKind::kNull:
-        return ",\"type\":\"null\"";
-    case tKind::kVector:
-        return ",\"type\":\"vector\"";
-    case tKind::kRecord:
-        return ",\"type\":\"record\"";
-    case tKind::kI32:
-        return ",\"type\":\"i32\"";
-    case tKind::kU32:
-        return ",\"type\":\"u32\"";
-    case tKind::kU64:
-        return ",\"type\":\"u64\"";
-    case tKind::kF64:
-        return ",\"type\":\"f64\"";
-    case tKind::kWideString:
-        return ",\"type\":\"wstring\"";
-    case tKind::kString:
-        return ",\"type\":\"string\"";
-    case tKind::kGUID:
-        return ",\"type\":\"guid\"";
-    case tKind::kElement:
-        return ",\"type\":\"element\"";
-    case tKind::kStatusCode:
-        return ",\"type\":\"statusCode\"";
-    case tKind::kRaw:
-        return ",\"type\":\"raw\"";
+// ,"type":"..." of each kind, in a fixed-size array so that it is copied in one move.
+struct tTypePiece {
+    char text[24];
+    std::uint8_t size;
+};
+
+constexpr tTypePiece makeTypePiece(std::string_view name) {
+    tTypePiece piece{};
+    const std::string_view head = ",\"type\":\"";
+    std::size_t at = 0;
+    for (const char c : head) {
+        piece.text[at++] = c;
     }
-    return ",\"type\":\"\"";
+    for (const char c : name) {
+        piece.text[at++] = c;
+    }
+    piece.text[at++] = '"';
+    piece.size = static_cast<std::uint8_t>(at);
+    return piece;
+}
+
+// In the order of tKind.
+constexpr tTypePiece kTypePieces[] = {
+    makeTypePiece("object"),     makeTypePiece("null"), makeTypePiece("vector"),
+    makeTypePiece("record"),     makeTypePiece("i32"),  makeTypePiece("u32"),
+    makeTypePiece("u64"),        makeTypePiece("f64"),  makeTypePiece("wstring"),
+    makeTypePiece("string"),     makeTypePiece("guid"), makeTypePiece("element"),
+    makeTypePiece("statusCode"), makeTypePiece("raw"),
+};
+static_assert(std::size(kTypePieces) == static_cast<std::size_t>(tKind::kRaw) + 1);
+
+char* copyType(char* to, tKind kind) {
+    const tTypePiece& piece = kTypePieces[static_cast<std::size_t>(kind)];
+    std::memcpy(to, piece.text, sizeof piece.text);
+    return to + piece.size;
 }
 
 // A node's head goes in one piece: its label, offsets, type and a value of bounded length.
@@ -1037,7 +1041,7 @@ void jsonNode(tPieces& out, const tNode& node, bool withOffsets) {
         at = copy(at, ",\"size\":");
         at = writeDecimal(at, std::uint64_t{node.size});
     }
-    at = copy(at, typePiece(node.kind));
+    at = copyType(at, node.kind);
     if (boundedValue(node.kind)) {
         at = copyValue(at, node);
         if (node.kind != tKind::kVector && node.notes.empty() && node.children.empty()) {

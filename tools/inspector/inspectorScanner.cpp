@@ -201,7 +201,7 @@ private:
     // Room for `count` children, from the store's vectors when there is one.
     void reserve(tNode& node, std::size_t count) {
         if (_store != nullptr && node.children.capacity() == 0) {
-            node.children = _store->children();
+            _store->takeChildren(node.children);
         }
         node.children.reserve(count);
     }
@@ -209,21 +209,26 @@ private:
     // A new child of `parent`, made in place.
     tNode& append(tNode& parent, tKind kind, tLabel label) {
         if (_store != nullptr && parent.children.capacity() == 0) {
-            parent.children = _store->children();
+            _store->takeChildren(parent.children);
         }
         tNode& node = parent.children.emplace_back();
         node.kind = kind;
         node.name = label.name;
         node.index = label.index;
         if (kind == tKind::kObject) {
-            node.object = _store != nullptr ? _store->object() : std::make_unique<tObjectInfo>();
+            if (_store != nullptr) {
+                _store->takeObject(node.object);
+            }
+            if (node.object == nullptr) {
+                node.object = std::make_unique<tObjectInfo>();
+            }
         }
         return node;
     }
 
     void setText(tNode& node, const std::uint8_t* bytes, std::size_t count) {
         if (_store != nullptr && count > node.text.capacity()) {
-            node.text = _store->text();
+            _store->takeText(node.text);
         }
         node.text.assign(reinterpret_cast<const char*>(bytes), count);
     }
@@ -622,11 +627,17 @@ void tNodeStore::recycle(std::vector<tNode>& nodes) {
         keep(node);
     }
     nodes.clear();
-    if (nodes.capacity() != 0 && nodes.capacity() <= kMostKeptChildren &&
-        _children.size() < kMostKept) {
-        _children.push_back(std::move(nodes));
+    if (nodes.capacity() == 0) {
+        return;
     }
-    nodes = std::vector<tNode>();
+    if (nodes.capacity() > kMostKeptChildren || _keptChildren == kMostKept) {
+        std::vector<tNode>().swap(nodes);
+        return;
+    }
+    if (_keptChildren == _children.size()) {
+        _children.emplace_back();
+    }
+    _children[_keptChildren++].swap(nodes);
 }
 
 void tNodeStore::keep(tNode& node) {
@@ -634,10 +645,13 @@ void tNodeStore::keep(tNode& node) {
         recycle(node.children);
     }
     if (node.text.capacity() > std::string().capacity() && node.text.capacity() <= kMostKeptText &&
-        _texts.size() < kMostKept) {
-        _texts.push_back(std::move(node.text));
+        _keptTexts < kMostKept) {
+        if (_keptTexts == _texts.size()) {
+            _texts.emplace_back();
+        }
+        _texts[_keptTexts++].swap(node.text);
     }
-    if (node.object != nullptr && _objects.size() < kMostKept) {
+    if (node.object != nullptr && _keptObjects < kMostKept) {
         tObjectInfo& info = *node.object;
         info.className.clear();
         info.bodyOffset = 0;
@@ -646,36 +660,30 @@ void tNodeStore::keep(tNode& node) {
         info.walked = false;
         info.walkOfFailed = false;
         info.walk.clear();
-        _objects.push_back(std::move(node.object));
+        if (_keptObjects == _objects.size()) {
+            _objects.emplace_back();
+        }
+        _objects[_keptObjects++].swap(node.object);
     }
 }
 
-std::vector<tNode> tNodeStore::children() {
-    if (_children.empty()) {
-        return {};
+void tNodeStore::takeChildren(std::vector<tNode>& into) {
+    if (_keptChildren != 0) {
+        into.swap(_children[--_keptChildren]);
     }
-    std::vector<tNode> children = std::move(_children.back());
-    _children.pop_back();
-    return children;
 }
 
-std::string tNodeStore::text() {
-    if (_texts.empty()) {
-        return {};
+void tNodeStore::takeText(std::string& into) {
+    if (_keptTexts != 0) {
+        into.swap(_texts[--_keptTexts]);
+        into.clear();
     }
-    std::string text = std::move(_texts.back());
-    _texts.pop_back();
-    text.clear();
-    return text;
 }
 
-std::unique_ptr<tObjectInfo> tNodeStore::object() {
-    if (_objects.empty()) {
-        return std::make_unique<tObjectInfo>();
+void tNodeStore::takeObject(std::unique_ptr<tObjectInfo>& into) {
+    if (_keptObjects != 0) {
+        into.swap(_objects[--_keptObjects]);
     }
-    std::unique_ptr<tObjectInfo> object = std::move(_objects.back());
-    _objects.pop_back();
-    return object;
 }
 
 tScan scanStream(std::span<const std::uint8_t> bytes, tForm form, std::size_t base,

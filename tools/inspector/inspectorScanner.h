@@ -46,10 +46,11 @@ public:
     // Takes what the nodes hold and empties `nodes`, whose own vector is kept too.
     void recycle(std::vector<tNode>& nodes);
 
-    // Empty, with the capacity they had.
-    std::vector<tNode> children();
-    std::string text();
-    std::unique_ptr<tObjectInfo> object();
+    // Give what is kept to an empty vector, string or pointer without storage of its own:
+    // emptied, with the capacity it had. Nothing is given when nothing is kept.
+    void takeChildren(std::vector<tNode>& into);
+    void takeText(std::string& into);
+    void takeObject(std::unique_ptr<tObjectInfo>& into);
 
     // The scanner's path, kept for its capacity.
     std::vector<tScanSegment> path;
@@ -57,9 +58,14 @@ public:
 private:
     void keep(tNode& node);
 
+    // The first `_kept...` of each are kept; the rest are empty, slots to keep more in, so that
+    // keeping and taking only swap.
     std::vector<std::vector<tNode>> _children;
     std::vector<std::string> _texts;
     std::vector<std::unique_ptr<tObjectInfo>> _objects;
+    std::size_t _keptChildren = 0;
+    std::size_t _keptTexts = 0;
+    std::size_t _keptObjects = 0;
 };
 
 // Scans `bytes`, which begin at offset `base` of the stream and with item number `firstIndex`:
