@@ -40,6 +40,7 @@
 #include "braxen/format/formatter.h"
 #include "braxen/format/text.h"
 #include "inspector.h"
+#include "inspectorScanner.h"
 #include "inspectorText.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
@@ -757,6 +758,75 @@ TEST(InspectorWriters, OnePieceWritersWriteWhatTheGeneralOnesWrite) {
         nBRAXENINSPECT::appendQuoted(fast, text);
         nBRAXENINSPECT::appendQuotedSlow(plain, text);
         EXPECT_EQ(fast, plain) << text;
+    }
+}
+
+// Two scanned trees hold the same nodes, field by field.
+void expectSameTree(const nBRAXENINSPECT::tNode& a, const nBRAXENINSPECT::tNode& b) {
+    ASSERT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.name == nullptr ? std::string("-") : std::string(a.name),
+              b.name == nullptr ? std::string("-") : std::string(b.name));
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.b, b.b);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.notes, b.notes);
+    ASSERT_EQ(a.object == nullptr, b.object == nullptr);
+    if (a.object != nullptr) {
+        EXPECT_EQ(a.object->className, b.object->className);
+        EXPECT_EQ(a.object->bodyOffset, b.object->bodyOffset);
+        EXPECT_EQ(a.object->bodyLength, b.object->bodyLength);
+        EXPECT_EQ(a.object->known, b.object->known);
+        EXPECT_EQ(a.object->walked, b.object->walked);
+        EXPECT_TRUE(a.object->walk.empty() && b.object->walk.empty());
+    }
+    ASSERT_EQ(a.children.size(), b.children.size());
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+        expectSameTree(a.children[i], b.children[i]);
+    }
+}
+
+// Nodes made from what the nodes of streams before left in a store are those made anew: over
+// streams of every kind one after the other, intact, cut short and with a byte changed, each
+// recycled into the same store after its scan.
+TEST(InspectorScanner, NodesFromTheStoreAreThoseMadeAnew) {
+    std::vector<tBytes> streams;
+    for (const tGoldenCase& golden : kGoldenCases) {
+        if (golden.stream != nullptr) {
+            streams.push_back(golden.stream());
+        }
+    }
+    std::mt19937 random(777);
+    const std::size_t intact = streams.size();
+    for (std::size_t i = 0; i < intact; ++i) {
+        for (int round = 0; round < 20 && !streams[i].empty(); ++round) {
+            tBytes changed = streams[i];
+            changed[random() % changed.size()] = static_cast<std::uint8_t>(random());
+            streams.push_back(changed);
+            changed.resize(random() % changed.size());
+            streams.push_back(changed);
+        }
+    }
+    nBRAXENINSPECT::tNodeStore store;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const nBRAXENINSPECT::tForm form :
+             {nBRAXENINSPECT::tForm::kObjects, nBRAXENINSPECT::tForm::kStatuses}) {
+            const nBRAXENINSPECT::tScan fresh = nBRAXENINSPECT::scanStream(streams[i], form, 7, 3);
+            nBRAXENINSPECT::tScan kept = nBRAXENINSPECT::scanStream(streams[i], form, 7, 3, &store);
+            EXPECT_EQ(kept.failed, fresh.failed);
+            EXPECT_EQ(kept.lastItemPartial, fresh.lastItemPartial);
+            EXPECT_EQ(kept.errorOffset, fresh.errorOffset);
+            EXPECT_EQ(kept.errorMessage, fresh.errorMessage);
+            ASSERT_EQ(kept.items.size(), fresh.items.size());
+            for (std::size_t k = 0; k < kept.items.size(); ++k) {
+                expectSameTree(kept.items[k], fresh.items[k]);
+            }
+            store.recycle(kept.items);
+            EXPECT_TRUE(kept.items.empty());
+        }
     }
 }
 

@@ -576,7 +576,8 @@ private:
 
     // Scans bytes at `offset` and reports their items; false when the scan stopped in them.
     bool scanned(std::span<const std::uint8_t> bytes, std::size_t offset) {
-        tScan scan = scanStream(bytes, _report.form, offset, _count, &_store);
+        tNodeStore* const store = _options.plainWriters ? nullptr : &_store;
+        tScan scan = scanStream(bytes, _report.form, offset, _count, store);
         for (std::size_t i = 0; i < scan.items.size(); ++i) {
             tNode& node = scan.items[i];
             if (scan.lastItemPartial && i + 1 == scan.items.size()) {
@@ -595,7 +596,9 @@ private:
             _writer->item(node, &verdict);
             ++_count;
         }
-        _store.recycle(scan.items);
+        if (store != nullptr) {
+            store->recycle(scan.items);
+        }
         if (scan.failed) {
             fail(scan.errorOffset, std::move(scan.errorMessage));
             return false;
