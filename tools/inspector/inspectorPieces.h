@@ -18,7 +18,7 @@ inline constexpr std::size_t kMostDecimalBytes = 21;
 
 // Writes the decimal text of `value` at `to` and answers its end; the same text as
 // std::to_chars, which the tests compare it with.
-inline char* writeDecimal(char* to, std::uint64_t value) noexcept {
+BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::uint64_t value) noexcept {
     using namespace nBRAXEN100::nDECIMALDIGITS;
     if (value < kHundredMillion) {
         return writeUpToEightDigits(to, static_cast<std::uint32_t>(value));
@@ -37,7 +37,7 @@ inline char* writeDecimal(char* to, std::uint64_t value) noexcept {
     return to + 16;
 }
 
-inline char* writeDecimal(char* to, std::int64_t value) noexcept {
+BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::int64_t value) noexcept {
     if (value >= 0) {
         return writeDecimal(to, static_cast<std::uint64_t>(value));
     }

@@ -678,22 +678,22 @@ void lineStart(tPieces& out, std::size_t offset, std::size_t depth) {
 
 // The label of a node at `at`, when it fits the line's piece; else null, having written
 // nothing.
-char* writeLabel(char* at, const tNode& node) {
+char* writeLabel(char* at, const tNode& node, tNameLengths& names) {
     if (node.name == nullptr) {
         *at = '[';
         at = writeDecimal(at + 1, std::uint64_t{node.index});
         *at = ']';
         return at + 1;
     }
-    const std::size_t length = std::strlen(node.name);
-    if (length > kLongestLineName) {
+    const std::string_view name = names(node.name).text;
+    if (name.size() > kLongestLineName) {
         return nullptr;
     }
-    std::memcpy(at, node.name, length);
-    return at + length;
+    std::memcpy(at, name.data(), name.size());
+    return at + name.size();
 }
 
-void nodeLines(tPieces& out, const tNode& node, std::size_t depth, bool walk,
+void nodeLines(tPieces& out, tNameLengths& names, const tNode& node, std::size_t depth, bool walk,
                const char* title = nullptr) {
     switch (node.kind) {
     case tKind::kObject: {
@@ -730,7 +730,8 @@ void nodeLines(tPieces& out, const tNode& node, std::size_t depth, bool walk,
         // A line of a bounded value in one piece.
         char* at = lineStartPiece(out, node.offset, depth,
                                   kLongestLineName + kMostDecimalBytes + 4 + kMostValueText);
-        if (char* end = writeLabel(at, node); end != nullptr && valueTextIsBounded(node.kind)) {
+        if (char* end = writeLabel(at, node, names);
+            end != nullptr && valueTextIsBounded(node.kind)) {
             std::memcpy(end, ": ", 2);
             end = writeValueText(end + 2, node);
             *end = '\n';
@@ -752,7 +753,7 @@ void nodeLines(tPieces& out, const tNode& node, std::size_t depth, bool walk,
         out.put('\n');
     }
     for (const tNode& child : node.children) {
-        nodeLines(out, child, depth + 1, walk);
+        nodeLines(out, names, child, depth + 1, walk);
     }
     if (node.kind == tKind::kObject && node.object->walked) {
         walkLines(out.flush(), *node.object, depth + 1);
@@ -968,9 +969,9 @@ void jsonValue(tPieces& out, const tNode& node) {
     }
 }
 
-void jsonNode(tPieces& out, const tNode& node, bool withOffsets);
+void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOffsets);
 
-void jsonWalk(tPieces& out, const tObjectInfo& info) {
+void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
     out.put(",\"walk\":{\"descriptionFailed\":");
     jsonBoolean(out, info.walkOfFailed);
     out.put(",\"steps\":[");
@@ -1005,7 +1006,7 @@ void jsonWalk(tPieces& out, const tObjectInfo& info) {
             if (i != 0) {
                 out.put(',');
             }
-            jsonNode(out, step.values[i], false);
+            jsonNode(out, names, step.values[i], false);
         }
         out.put("],\"mismatch\":");
         if (step.mismatch.empty()) {
@@ -1018,11 +1019,12 @@ void jsonWalk(tPieces& out, const tObjectInfo& info) {
     out.put("]}");
 }
 
-void jsonNode(tPieces& out, const tNode& node, bool withOffsets) {
+void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOffsets) {
     char* at = out.room(kNodeHead + kLongestPieceName);
     if (node.name != nullptr) {
-        const std::string_view name(node.name);
-        if (name.size() <= kLongestPieceName && standsForItself(name)) {
+        const tNameLengths::tName measured = names(node.name);
+        const std::string_view name = measured.text;
+        if (name.size() <= kLongestPieceName && measured.standsForItself) {
             at = copy(at, "{\"name\":\"");
             at = copy(at, name);
             *at++ = '"';
@@ -1085,12 +1087,12 @@ void jsonNode(tPieces& out, const tNode& node, bool withOffsets) {
             if (i != 0) {
                 out.put(',');
             }
-            jsonNode(out, node.children[i], withOffsets);
+            jsonNode(out, names, node.children[i], withOffsets);
         }
         out.put(']');
     }
     if (node.kind == tKind::kObject && node.object->walked) {
-        jsonWalk(out, *node.object);
+        jsonWalk(out, names, *node.object);
     }
     out.put('}');
 }
@@ -1139,6 +1141,7 @@ struct tReportWriter::tState {
     tJson json;
     // The one-piece writers', flushed at the end of each item.
     tPieces pieces;
+    tNameLengths names;
 };
 
 tReportWriter::tReportWriter(tStyle style, const tReport& report, std::string& out)
@@ -1195,7 +1198,7 @@ void tReportWriter::item(const tNode& node, const tVerdict* verdict) {
     if (!report.plainWriters && _state->style != tStyle::kJson) {
         tPieces& pieces = _state->pieces;
         if (_state->style == tStyle::kText) {
-            nodeLines(pieces, node, 0, report.walk,
+            nodeLines(pieces, _state->names, node, 0, report.walk,
                       report.form == tForm::kStatuses ? "status" : nullptr);
             if (verdict != nullptr) {
                 verdictLine(pieces, *verdict, report.form);
@@ -1211,7 +1214,7 @@ void tReportWriter::item(const tNode& node, const tVerdict* verdict) {
             } else {
                 pieces.put(",\"form\":\"objects\",\"node\":");
             }
-            jsonNode(pieces, node, true);
+            jsonNode(pieces, _state->names, node, true);
             if (verdict != nullptr) {
                 jsonVerdict(pieces, *verdict);
                 jsonMessage(pieces, verdict->message);

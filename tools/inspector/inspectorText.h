@@ -57,6 +57,33 @@ void appendQuotedSlow(std::string& out, std::string_view bytes);
 bool standsForItself(std::string_view bytes) noexcept;
 // The same of UTF-16 units as a node's text holds them (two bytes each in host order).
 bool unitsStandForThemselves(std::string_view unitBytes) noexcept;
+// What the writers measured of the names of nodes, by their address, which stands for one text
+// as the names are literals.
+class tNameLengths {
+public:
+    struct tName {
+        std::string_view text;
+        bool standsForItself; // in quoted JSON
+    };
+    tName operator()(const char* name) noexcept {
+        tEntry& entry = _entries[(reinterpret_cast<std::uintptr_t>(name) >> 3) % kEntries];
+        if (entry.name != name) {
+            entry.name = name;
+            entry.text = name;
+            entry.standsForItself = nBRAXENINSPECT::standsForItself(entry.text);
+        }
+        return {entry.text, entry.standsForItself};
+    }
+
+private:
+    struct tEntry {
+        const char* name = nullptr;
+        std::string_view text;
+        bool standsForItself = false;
+    };
+    static constexpr std::size_t kEntries = 64;
+    tEntry _entries[kEntries];
+};
 // A narrow string quoted into pieces, as appendQuoted quotes it: printable ASCII copied there,
 // anything else appended by appendQuotedSlow.
 void appendQuoted(tPieces& out, std::string_view bytes);
