@@ -21,6 +21,7 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "braxen/stl/string.h"
@@ -839,8 +840,9 @@ template <class Write> std::string throughPieces(Write&& write) {
     return out;
 }
 
-// The digit-pair writer writes what std::to_chars writes: at every power of ten and next to
-// it, at the limits of each width, and at values spread over the whole range.
+// The digit-pair writer writes what std::to_chars writes, and the digit count is its length: at
+// every power of ten and next to it, at the limits of each width, and at values spread over the
+// whole range.
 TEST(InspectorWriters, DecimalDigitsAreThoseOfToChars) {
     std::vector<std::uint64_t> unsignedValues = {
         0,
@@ -866,6 +868,11 @@ TEST(InspectorWriters, DecimalDigitsAreThoseOfToChars) {
         const char* plainEnd = std::to_chars(plain, plain + sizeof plain, value).ptr;
         EXPECT_EQ(std::string_view(fast, static_cast<std::size_t>(fastEnd - fast)),
                   std::string_view(plain, static_cast<std::size_t>(plainEnd - plain)));
+        if constexpr (std::is_unsigned_v<decltype(value)>) {
+            EXPECT_EQ(nBRAXENINSPECT::decimalLength(value),
+                      static_cast<std::size_t>(plainEnd - plain))
+                << value;
+        }
     };
     for (const std::uint64_t value : unsignedValues) {
         expectSame(value);

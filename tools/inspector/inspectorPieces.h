@@ -3,6 +3,7 @@
 // costs a copy into the buffer and no growth of the string; integers written by digit pairs.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,33 @@ BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::uint64_t value) noexcept {
     writeSixteenDigits(to, static_cast<std::uint32_t>(low / kHundredMillion),
                        static_cast<std::uint32_t>(low % kHundredMillion));
     return to + 16;
+}
+
+// The number of decimal digits of `value`: from the bits it takes, at most one too many.
+inline std::size_t decimalLength(std::uint64_t value) noexcept {
+    static constexpr std::uint64_t kPowers[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000,
+                                                10000000000000000000u};
+    // 1233 / 4096 is just above log10(2).
+    const auto guess = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
+    return guess + 1 - ((value | 1) < kPowers[guess] ? 1 : 0);
 }
 
 BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::int64_t value) noexcept {

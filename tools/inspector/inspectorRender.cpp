@@ -648,17 +648,13 @@ char* lineStartPiece(tPieces& out, std::size_t offset, std::size_t depth, std::s
         std::memcpy(at, kSpaces, 8);
         at += 8;
     } else {
-        // The digits after eight spaces: the eight bytes that end with them are the column.
-        char column[8 + kMostDecimalBytes];
-        std::memcpy(column, kSpaces, 8);
-        const std::size_t count = static_cast<std::size_t>(
-            writeDecimal(column + 8, std::uint64_t{offset}) - (column + 8));
+        const std::size_t count = decimalLength(offset);
         if (count <= 8) {
-            std::memcpy(at, column + count, 8);
+            std::memcpy(at, kSpaces, 8);
+            writeDecimal(at + 8 - count, std::uint64_t{offset});
             at += 8;
         } else {
-            std::memcpy(at, column + 8, count);
-            at += count;
+            at = writeDecimal(at, std::uint64_t{offset});
         }
     }
     if (indent <= kLongestPieceIndent) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "_compiler.h"
 #include "inspectorClasses.h"
 #include "inspectorText.h"
 #include "velkan/velkanStream.h"
@@ -160,11 +161,15 @@ private:
         return need(count, what, &where);
     }
     bool need(std::size_t count, const char* what, const tLabel* where) {
+        if (!_failed && count <= left()) {
+            return true;
+        }
+        return needFailed(count, what, where);
+    }
+    // Out of the way of the bytes that are there: the message of those that are not.
+    BRAXEN_COLD bool needFailed(std::size_t count, const char* what, const tLabel* where) {
         if (_failed) {
             return false;
-        }
-        if (count <= left()) {
-            return true;
         }
         failAt(_position,
                std::string("read past the end of the ") +
