@@ -1034,8 +1034,8 @@ TEST(InspectorWriters, ValueTextInPiecesIsTheGeneralOne) {
     add(tKind::kString, 0).text = "caf\xC3\xA9 \"x\"";
     const std::u16string units = u"Lower the sample rate\t\u00E9";
     nBRAXENINSPECT::setWideText(add(tKind::kWideString, 0), units.data(), units.size());
-    for (const char* className :
-         {"nBRAXEN100::tGenericStatusDescription", "", "with space", "caf\xC3\xA9"}) {
+    for (const char* className : {"nBRAXEN100::tGenericStatusDescription", "", "with space",
+                                  "with\"quote", "back\\slash", "tab\there", "caf\xC3\xA9"}) {
         add(tKind::kObject, 0).object->className = className;
     }
     add(tKind::kRecord, 0);

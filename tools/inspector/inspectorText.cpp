@@ -301,11 +301,15 @@ void appendQuotedWide(tPieces& out, std::string_view unitBytes) {
 }
 
 void appendClassName(tPieces& out, const std::string& className) {
-    for (const char c : className) {
-        if (c <= ' ' || c > '~') {
-            appendQuoted(out, className);
-            return;
-        }
+    // Printable ASCII without '"' or '\\' is tested a word at a time; only a name with one of
+    // those is tested a byte at a time.
+    const bool plain = standsForItself(className)
+                           ? className.find(' ') == std::string::npos
+                           : std::all_of(className.begin(), className.end(),
+                                         [](char c) { return c > ' ' && c <= '~'; });
+    if (!plain) {
+        appendQuoted(out, className);
+        return;
     }
     if (className.empty()) {
         out.put("\"\"");
