@@ -624,12 +624,22 @@ private:
 constexpr std::size_t kMostKeptChildren = 1024;
 constexpr std::size_t kMostKeptText = std::size_t{64} << 10;
 constexpr std::size_t kMostKept = 4096;
+// What a string holds in place.
+const std::size_t kShortText = std::string().capacity();
 
 } // namespace
 
 void tNodeStore::recycle(std::vector<tNode>& nodes) {
     for (tNode& node : nodes) {
-        keep(node);
+        if (node.children.capacity() != 0) {
+            recycle(node.children);
+        }
+        if (node.text.capacity() > kShortText) {
+            keepText(node.text);
+        }
+        if (node.object != nullptr) {
+            keepObject(node.object);
+        }
     }
     nodes.clear();
     if (nodes.capacity() == 0) {
@@ -645,31 +655,32 @@ void tNodeStore::recycle(std::vector<tNode>& nodes) {
     _children[_keptChildren++].swap(nodes);
 }
 
-void tNodeStore::keep(tNode& node) {
-    if (node.children.capacity() != 0) {
-        recycle(node.children);
+void tNodeStore::keepText(std::string& text) {
+    if (text.capacity() > kMostKeptText || _keptTexts == kMostKept) {
+        return;
     }
-    if (node.text.capacity() > std::string().capacity() && node.text.capacity() <= kMostKeptText &&
-        _keptTexts < kMostKept) {
-        if (_keptTexts == _texts.size()) {
-            _texts.emplace_back();
-        }
-        _texts[_keptTexts++].swap(node.text);
+    if (_keptTexts == _texts.size()) {
+        _texts.emplace_back();
     }
-    if (node.object != nullptr && _keptObjects < kMostKept) {
-        tObjectInfo& info = *node.object;
-        info.className.clear();
-        info.bodyOffset = 0;
-        info.bodyLength = 0;
-        info.known = false;
-        info.walked = false;
-        info.walkOfFailed = false;
-        info.walk.clear();
-        if (_keptObjects == _objects.size()) {
-            _objects.emplace_back();
-        }
-        _objects[_keptObjects++].swap(node.object);
+    _texts[_keptTexts++].swap(text);
+}
+
+void tNodeStore::keepObject(std::unique_ptr<tObjectInfo>& object) {
+    if (_keptObjects == kMostKept) {
+        return;
     }
+    tObjectInfo& info = *object;
+    info.className.clear();
+    info.bodyOffset = 0;
+    info.bodyLength = 0;
+    info.known = false;
+    info.walked = false;
+    info.walkOfFailed = false;
+    info.walk.clear();
+    if (_keptObjects == _objects.size()) {
+        _objects.emplace_back();
+    }
+    _objects[_keptObjects++].swap(object);
 }
 
 void tNodeStore::takeChildren(std::vector<tNode>& into) {

@@ -56,7 +56,8 @@ public:
     std::vector<tScanSegment> path;
 
 private:
-    void keep(tNode& node);
+    void keepText(std::string& text);
+    void keepObject(std::unique_ptr<tObjectInfo>& object);
 
     // The first `_kept...` of each are kept; the rest are empty, slots to keep more in, so that
     // keeping and taking only swap.
