@@ -241,23 +241,22 @@ void messageLines(std::string& out, const tMessage& message) {
 
 // UTF-8 text as it is inside double quotes, with what JSON must escape escaped.
 void appendUtf8Quoted(std::string& out, std::string_view text) {
-    std::string quoted = "\"";
+    out += '"';
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
+            out += '\\';
+            out += c;
         } else if (c == '\n') {
-            quoted += "\\n";
+            out += "\\n";
         } else if (byte < 0x20 || byte == 0x7F) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-            quoted += escape;
+            out += escape;
         } else {
-            quoted += c;
+            out += c;
         }
     }
-    out += quoted;
     out += '"';
 }
 
