@@ -73,6 +73,8 @@ BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::int64_t value) noexcept {
     return writeDecimal(to + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
 }
 
+// The pieces of a report on their way to `out`: flush() appends what is gathered, and must come
+// before anything else appends to `out`.
 class tPieces {
 public:
     // The most bytes room() makes at once.
