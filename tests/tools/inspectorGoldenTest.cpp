@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,7 @@
 #include <regex>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "braxen/stl/string.h"
@@ -36,7 +39,9 @@
 #endif
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatter.h"
+#include "braxen/format/text.h"
 #include "inspector.h"
+#include "inspectorScanner.h"
 #include "inspectorText.h"
 #include "keel/keelTesting.h"
 #include "velkan/velkanStream.h"
@@ -754,6 +759,302 @@ TEST(InspectorWriters, OnePieceWritersWriteWhatTheGeneralOnesWrite) {
         nBRAXENINSPECT::appendQuoted(fast, text);
         nBRAXENINSPECT::appendQuotedSlow(plain, text);
         EXPECT_EQ(fast, plain) << text;
+    }
+}
+
+// Two scanned trees hold the same nodes, field by field.
+void expectSameTree(const nBRAXENINSPECT::tNode& a, const nBRAXENINSPECT::tNode& b) {
+    ASSERT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.name == nullptr ? std::string("-") : std::string(a.name),
+              b.name == nullptr ? std::string("-") : std::string(b.name));
+    EXPECT_EQ(a.index, b.index);
+    EXPECT_EQ(a.offset, b.offset);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.b, b.b);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.notes, b.notes);
+    ASSERT_EQ(a.object == nullptr, b.object == nullptr);
+    if (a.object != nullptr) {
+        EXPECT_EQ(a.object->className, b.object->className);
+        EXPECT_EQ(a.object->bodyOffset, b.object->bodyOffset);
+        EXPECT_EQ(a.object->bodyLength, b.object->bodyLength);
+        EXPECT_EQ(a.object->known, b.object->known);
+        EXPECT_EQ(a.object->walked, b.object->walked);
+        EXPECT_TRUE(a.object->walk.empty() && b.object->walk.empty());
+    }
+    ASSERT_EQ(a.children.size(), b.children.size());
+    for (std::size_t i = 0; i < a.children.size(); ++i) {
+        expectSameTree(a.children[i], b.children[i]);
+    }
+}
+
+// Nodes made from what the nodes of streams before left in a store are those made anew: over
+// streams of every kind one after the other, intact, cut short and with a byte changed, each
+// recycled into the same store after its scan.
+TEST(InspectorScanner, NodesFromTheStoreAreThoseMadeAnew) {
+    std::vector<tBytes> streams;
+    for (const tGoldenCase& golden : kGoldenCases) {
+        if (golden.stream != nullptr) {
+            streams.push_back(golden.stream());
+        }
+    }
+    std::mt19937 random(777);
+    const std::size_t intact = streams.size();
+    for (std::size_t i = 0; i < intact; ++i) {
+        for (int round = 0; round < 20 && !streams[i].empty(); ++round) {
+            tBytes changed = streams[i];
+            changed[random() % changed.size()] = static_cast<std::uint8_t>(random());
+            streams.push_back(changed);
+            changed.resize(random() % changed.size());
+            streams.push_back(changed);
+        }
+    }
+    nBRAXENINSPECT::tNodeStore store;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const nBRAXENINSPECT::tForm form :
+             {nBRAXENINSPECT::tForm::kObjects, nBRAXENINSPECT::tForm::kStatuses}) {
+            const nBRAXENINSPECT::tScan fresh = nBRAXENINSPECT::scanStream(streams[i], form, 7, 3);
+            nBRAXENINSPECT::tScan kept = nBRAXENINSPECT::scanStream(streams[i], form, 7, 3, &store);
+            EXPECT_EQ(kept.failed, fresh.failed);
+            EXPECT_EQ(kept.lastItemPartial, fresh.lastItemPartial);
+            EXPECT_EQ(kept.errorOffset, fresh.errorOffset);
+            EXPECT_EQ(kept.errorMessage, fresh.errorMessage);
+            ASSERT_EQ(kept.items.size(), fresh.items.size());
+            for (std::size_t k = 0; k < kept.items.size(); ++k) {
+                expectSameTree(kept.items[k], fresh.items[k]);
+            }
+            store.recycle(kept.items);
+            EXPECT_TRUE(kept.items.empty());
+        }
+    }
+}
+
+// What pieces gather, as the output string holds it afterwards.
+template <class Write> std::string throughPieces(Write&& write) {
+    std::string out = "x";
+    auto pieces = std::make_unique<nBRAXENINSPECT::tPieces>(out);
+    write(*pieces);
+    pieces->flush();
+    return out;
+}
+
+// The digit-pair writer writes what std::to_chars writes, and the digit count is its length: at
+// every power of ten and next to it, at the limits of each width, and at values spread over the
+// whole range.
+TEST(InspectorWriters, DecimalDigitsAreThoseOfToChars) {
+    std::vector<std::uint64_t> unsignedValues = {
+        0,
+        std::numeric_limits<std::uint32_t>::max(),
+        std::uint64_t{std::numeric_limits<std::uint32_t>::max()} + 1,
+        std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::uint64_t>::max() - 1,
+        std::numeric_limits<std::uint64_t>::max()};
+    for (std::uint64_t power = 1;; power *= 10) {
+        unsignedValues.insert(unsignedValues.end(), {power - 1, power, power + 1});
+        if (power > std::numeric_limits<std::uint64_t>::max() / 10) {
+            break;
+        }
+    }
+    std::mt19937_64 random(2024);
+    for (int i = 0; i < 2000; ++i) {
+        unsignedValues.push_back(random() >> (random() % 64));
+    }
+    const auto expectSame = [](auto value) {
+        char fast[nBRAXENINSPECT::kMostDecimalBytes];
+        char plain[32];
+        const char* fastEnd = nBRAXENINSPECT::writeDecimal(fast, value);
+        const char* plainEnd = std::to_chars(plain, plain + sizeof plain, value).ptr;
+        EXPECT_EQ(std::string_view(fast, static_cast<std::size_t>(fastEnd - fast)),
+                  std::string_view(plain, static_cast<std::size_t>(plainEnd - plain)));
+        if constexpr (std::is_unsigned_v<decltype(value)>) {
+            EXPECT_EQ(nBRAXENINSPECT::decimalLength(value),
+                      static_cast<std::size_t>(plainEnd - plain))
+                << value;
+        }
+    };
+    for (const std::uint64_t value : unsignedValues) {
+        expectSame(value);
+        expectSame(static_cast<std::int64_t>(value));
+        expectSame(std::int64_t{0} - static_cast<std::int64_t>(value >> 1));
+    }
+    for (const std::int64_t value :
+         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1,
+          std::int64_t{std::numeric_limits<std::int32_t>::min()},
+          std::int64_t{std::numeric_limits<std::int32_t>::min()} - 1, std::int64_t{-1},
+          std::int64_t{-10}, std::int64_t{-99999999}, std::int64_t{-100000000}}) {
+        expectSame(value);
+    }
+    // Through the pieces, as the writers use it.
+    EXPECT_EQ(throughPieces([](nBRAXENINSPECT::tPieces& out) {
+                  out.decimal(std::int32_t{-71010});
+                  out.put(' ');
+                  out.decimal(std::numeric_limits<std::uint64_t>::max());
+              }),
+              "x-71010 18446744073709551615");
+}
+
+// The test of eight bytes at a time answers what the test of each byte answers, for every byte
+// and every unit of note at every place of texts of every length up to two words and more.
+TEST(InspectorWriters, TextStandsForItselfAsEachOfItsBytesDoes) {
+    const auto byteStands = [](unsigned c) {
+        return c >= ' ' && c <= '~' && c != '"' && c != '\\';
+    };
+    for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (unsigned value = 0; value < 256; ++value) {
+                std::string text(length, 'k');
+                text[place] = static_cast<char>(value);
+                EXPECT_EQ(nBRAXENINSPECT::standsForItself(text), byteStands(value))
+                    << length << " " << place << " " << value;
+            }
+        }
+    }
+    EXPECT_TRUE(nBRAXENINSPECT::standsForItself(""));
+    std::vector<char16_t> units;
+    for (unsigned value = 0; value < 0x200; ++value) {
+        units.push_back(static_cast<char16_t>(value));
+    }
+    for (const char16_t value : {u'\u2022', u'\u2200', u'\u5C00', u'\u7F00', u'\u00A0', u'\uFF41',
+                                 char16_t{0xD800}, char16_t{0xDC00}, u'\uFFFF'}) {
+        units.push_back(value);
+    }
+    for (std::size_t length = 1; length <= 9; ++length) {
+        for (std::size_t place = 0; place < length; ++place) {
+            for (const char16_t value : units) {
+                std::u16string text(length, u'k');
+                text[place] = value;
+                nBRAXENINSPECT::tNode node;
+                nBRAXENINSPECT::setWideText(node, text.data(), text.size());
+                EXPECT_EQ(nBRAXENINSPECT::unitsStandForThemselves(node.text), byteStands(value))
+                    << length << " " << place << " " << unsigned{value};
+            }
+        }
+    }
+    EXPECT_TRUE(nBRAXENINSPECT::unitsStandForThemselves(""));
+}
+
+// The quoting in pieces writes what the general quoting writes: plain ASCII, quotes and
+// backslashes, control characters, DEL and C1 controls, UTF-8 valid and not, surrogates paired
+// and lone, and texts longer than the pieces' room.
+TEST(InspectorWriters, QuotingInPiecesIsTheGeneralQuoting) {
+    const std::string longAscii(3 * nBRAXENINSPECT::tPieces::kRoom + 5, 'a');
+    const std::string longEndingInByte = longAscii + "\xC3\xA9";
+    const std::string_view narrow[] = {
+        "",
+        "exampleDriver",
+        "with \"quotes\"",
+        "back\\slash",
+        "tab\t, line\nfeed, return\r, escape\x1B",
+        "del\x7F",
+        "c1 \xC2\x85",
+        "caf\xC3\xA9",
+        "bad \xFF and cut \xE2\x82",
+        std::string_view("nul\0x", 5),
+        "~ and space",
+        longAscii,
+        longEndingInByte,
+    };
+    for (const std::string_view text : narrow) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::string plain = "x";
+        nBRAXENINSPECT::appendQuotedSlow(plain, text);
+        EXPECT_EQ(throughPieces([&](nBRAXENINSPECT::tPieces& out) {
+                      nBRAXENINSPECT::appendQuoted(out, text);
+                  }),
+                  plain);
+    }
+    const std::u16string longWide(3 * nBRAXENINSPECT::tPieces::kRoom + 5, u'w');
+    const std::u16string wide[] = {
+        u"",
+        u"devA/ch0 devA/ch1",
+        u"with \"quotes\" and back\\slash",
+        u"tab\there, line\nfeed, return\r",
+        u"del\u007F, c1 \u0085 \u009F",
+        u"caf\u00E9 \u4E2D\u6587",
+        u"pair \U0001F600",
+        std::u16string(u"lone high \xD800 x"),
+        std::u16string(u"lone low \xDC00"),
+        std::u16string(u"nul\0x", 5),
+        longWide,
+        longWide + u"\u00E9",
+    };
+    for (const std::u16string& units : wide) {
+        SCOPED_TRACE(units.size());
+        std::string plain = "x";
+        nBRAXENFORMAT100::appendQuoted(plain, units, nBRAXENFORMAT100::tQuoting::kJson);
+        nBRAXENINSPECT::tNode node;
+        nBRAXENINSPECT::setWideText(node, units.data(), units.size());
+        EXPECT_EQ(throughPieces([&](nBRAXENINSPECT::tPieces& out) {
+                      nBRAXENINSPECT::appendQuotedWide(out, node.text);
+                  }),
+                  plain);
+    }
+}
+
+// The text tree's values in pieces are those of the general writer, for every kind of node.
+TEST(InspectorWriters, ValueTextInPiecesIsTheGeneralOne) {
+    using nBRAXENINSPECT::tKind;
+    using nBRAXENINSPECT::tNode;
+    std::vector<tNode> nodes;
+    const auto add = [&](tKind kind, std::uint64_t a, std::uint64_t b = 0) -> tNode& {
+        tNode& node = nodes.emplace_back(nBRAXENINSPECT::makeNode(kind, {"field"}));
+        node.a = a;
+        node.b = b;
+        return node;
+    };
+    for (const std::int64_t value :
+         {std::int64_t{0}, std::int64_t{-1}, std::int64_t{std::numeric_limits<std::int32_t>::min()},
+          std::int64_t{std::numeric_limits<std::int32_t>::max()}}) {
+        add(tKind::kI32, static_cast<std::uint64_t>(value));
+    }
+    for (const std::int64_t code :
+         {std::int64_t{0}, std::int64_t{5}, std::int64_t{-71010}, std::int64_t{kStatusWrongClass},
+          std::int64_t{nVELKAN100::kVelkanStatusEndOfStream},
+          std::int64_t{std::numeric_limits<std::int32_t>::min()}}) {
+        add(tKind::kStatusCode, static_cast<std::uint64_t>(code));
+    }
+    add(tKind::kU32, std::numeric_limits<std::uint32_t>::max());
+    add(tKind::kU64, std::numeric_limits<std::uint64_t>::max());
+    add(tKind::kVector, 12);
+    add(tKind::kNull, 0);
+    for (const double value : {2.5, -0.0, std::numeric_limits<double>::quiet_NaN()}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        add(tKind::kF64, bits);
+    }
+    nBRAXENINSPECT::setGUID(add(tKind::kGUID, 0), makeGUID(7));
+    for (const std::int32_t usage : {std::int32_t{kUsageTypeAttributeName}, std::int32_t{1002}}) {
+        for (const std::int32_t dataType : {kDataTypeU32, 77, -1}) {
+            nBRAXENINSPECT::setElement(add(tKind::kElement, 0), usage, dataType, 4000000000u);
+        }
+    }
+    add(tKind::kString, 0).text = "examples/roundtrip/writer.cpp";
+    add(tKind::kString, 0).text = "caf\xC3\xA9 \"x\"";
+    const std::u16string units = u"Lower the sample rate\t\u00E9";
+    nBRAXENINSPECT::setWideText(add(tKind::kWideString, 0), units.data(), units.size());
+    for (const char* className : {"nBRAXEN100::tGenericStatusDescription", "", "with space",
+                                  "with\"quote", "back\\slash", "tab\there", "caf\xC3\xA9"}) {
+        add(tKind::kObject, 0).object->className = className;
+    }
+    add(tKind::kRecord, 0);
+    add(tKind::kRaw, 0).text = "\x01\x02";
+    for (tNode& node : nodes) {
+        for (const bool indexed : {false, true}) {
+            node.name = indexed ? nullptr : "field";
+            node.index = indexed ? 4294967296u : 0;
+            std::string plain = "x";
+            nBRAXENINSPECT::appendLabel(plain, node);
+            plain += ": ";
+            nBRAXENINSPECT::appendValueText(plain, node);
+            EXPECT_EQ(throughPieces([&](nBRAXENINSPECT::tPieces& out) {
+                          nBRAXENINSPECT::appendLabel(out, node);
+                          out.put(": ");
+                          nBRAXENINSPECT::appendValueText(out, node);
+                      }),
+                      plain);
+        }
     }
 }
 

@@ -576,7 +576,8 @@ private:
 
     // Scans bytes at `offset` and reports their items; false when the scan stopped in them.
     bool scanned(std::span<const std::uint8_t> bytes, std::size_t offset) {
-        tScan scan = scanStream(bytes, _report.form, offset, _count);
+        tNodeStore* const store = _options.plainWriters ? nullptr : &_store;
+        tScan scan = scanStream(bytes, _report.form, offset, _count, store);
         for (std::size_t i = 0; i < scan.items.size(); ++i) {
             tNode& node = scan.items[i];
             if (scan.lastItemPartial && i + 1 == scan.items.size()) {
@@ -594,6 +595,9 @@ private:
             _report.findings += _options.walk ? countMismatches(node) : 0;
             _writer->item(node, &verdict);
             ++_count;
+        }
+        if (store != nullptr) {
+            store->recycle(scan.items);
         }
         if (scan.failed) {
             fail(scan.errorOffset, std::move(scan.errorMessage));
@@ -656,6 +660,7 @@ private:
     nBRAXENFORMAT100::tStatusReader _reader;
     tReportWriter* _writer = nullptr;
     std::size_t _count = 0; // top-level items reported
+    tNodeStore _store;      // what the items reported leave for the next ones' nodes
 };
 
 } // namespace

@@ -41,7 +41,8 @@ struct tOptions {
     // messages.
     const nBRAXENFORMAT100::tLanguage* messages = nullptr;
     // Takes the plain twin of every fast path: writes every node through the general writers,
-    // none in one piece, and compares what the library read through its tree, never directly.
+    // none in one piece, makes every node anew rather than from what the items before left,
+    // and compares what the library read through its tree, never directly.
     // The output is the same, which the tests check; no option sets it.
     bool plainWriters = false;
 };

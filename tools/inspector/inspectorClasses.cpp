@@ -1,6 +1,8 @@
 #include "inspectorClasses.h"
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "braxen/braxen.h"
 #include "braxen/stl/string.h"
@@ -26,9 +28,25 @@ tClassId classIdOf(std::string_view registeredName) noexcept {
     {tClassName::___myClassImplementation, tClassId::k##shortName},
 #include "_descriptionClasses.def.h"
     };
-    for (const tEntry& entry : kEntries) {
-        const char* name = entry.record.getName();
-        if (name != nullptr && *name != '\0' && registeredName == name) {
+    // The registered names, measured once.
+    struct tNamed {
+        std::string_view name;
+        tClassId id;
+    };
+    static const auto kNames = [] {
+        std::array<tNamed, std::size(kEntries)> names{};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const char* name = kEntries[i].record.getName();
+            names[i] = {name != nullptr ? std::string_view(name) : std::string_view(),
+                        kEntries[i].id};
+        }
+        return names;
+    }();
+    if (registeredName.empty()) {
+        return tClassId::kUnknown;
+    }
+    for (const tNamed& entry : kNames) {
+        if (entry.name == registeredName) {
             return entry.id;
         }
     }

@@ -351,7 +351,8 @@ bool sameLabel(const tNode& a, const tNode& b) {
     if (a.name == nullptr || b.name == nullptr) {
         return a.name == b.name && a.index == b.index;
     }
-    return std::strcmp(a.name, b.name) == 0;
+    // The names are the inspector's literals, mostly one copy each.
+    return a.name == b.name || std::strcmp(a.name, b.name) == 0;
 }
 
 bool sameValue(const tNode& a, const tNode& b) {
@@ -405,7 +406,7 @@ bool sameLabel(const tNode& node, tLabel label) {
     if (node.name == nullptr || label.name == nullptr) {
         return node.name == label.name && node.index == label.index;
     }
-    return std::strcmp(node.name, label.name) == 0;
+    return node.name == label.name || std::strcmp(node.name, label.name) == 0;
 }
 
 // A node of `kind` with `label`, `a` and `b`, no text, and `fields` children.

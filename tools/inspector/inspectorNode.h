@@ -64,7 +64,9 @@ struct tObjectInfo {
 
 struct tNode {
     tKind kind = tKind::kRecord;
-    const char* name = nullptr; // the field's name; null for an element, which has an index
+    // The field's name, a literal: the writers remember what they measured of a name by its
+    // address. Null for an element, which has an index.
+    const char* name = nullptr;
     std::size_t index = 0;
     std::size_t offset = 0;
     std::size_t size = 0;

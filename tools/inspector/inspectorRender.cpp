@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
+#include "braxen/format/text.h"
 #include "inspectorClasses.h"
+#include "inspectorPieces.h"
 #include "inspectorText.h"
 
 namespace nBRAXENINSPECT {
@@ -236,16 +239,33 @@ void messageLines(std::string& out, const tMessage& message) {
 
 // --- JSON ------------------------------------------------------------------------------------
 
-// Writes indented JSON; keys and values are given in order, commas come by themselves.
+// UTF-8 text as it is inside double quotes, with what JSON must escape escaped.
+void appendUtf8Quoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Writes indented JSON; keys and values are given in order, commas come by themselves. It is
+// also the plain twin of the one-piece writer of JSON lines.
 class tJson {
 public:
     // Compact: on one line, for a document per line.
-    // Plain: every node through the general calls, the twin tests compare the one-piece
-    // writers with.
-    explicit tJson(std::string& out, bool compact = false, bool plain = false)
-        : _out(out), _compact(compact), _plain(plain) {}
-
-    bool plain() const { return _plain; }
+    explicit tJson(std::string& out, bool compact = false) : _out(out), _compact(compact) {}
 
     void beginObject() { open('{', false); }
     void endObject() { close('}'); }
@@ -275,23 +295,8 @@ public:
     }
     // UTF-8 text as it is, with what JSON must escape escaped.
     void utf8String(std::string_view text) {
-        std::string quoted = "\"";
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                quoted += '\\';
-                quoted += c;
-            } else if (c == '\n') {
-                quoted += "\\n";
-            } else if (byte < 0x20 || byte == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-                quoted += escape;
-            } else {
-                quoted += c;
-            }
-        }
-        raw(quoted + '"');
+        separate();
+        appendUtf8Quoted(_out, text);
     }
     void wideString(std::u16string_view units) {
         separate();
@@ -310,106 +315,7 @@ public:
         _out += text;
     }
 
-    // A scalar node on one line, the most common nodes of a JSON line, written in one piece:
-    // {"index":N,"offset":N,"size":N,"type":"i32","value":N}, and likewise a named field, a
-    // status code with its name and a control element with the names of its codes. Answers
-    // false, having written nothing, for any other node or an indented document; jsonNode
-    // writes the same through the general calls.
-    bool compactScalar(const tNode& node, bool withOffsets) {
-        constexpr std::size_t kLongestName = 64;
-        if (!_compact || !node.notes.empty() || !node.children.empty() ||
-            (node.name != nullptr && !plainName(node.name, kLongestName))) {
-            return false;
-        }
-        switch (node.kind) {
-        case tKind::kI32:
-        case tKind::kU32:
-        case tKind::kU64:
-        case tKind::kStatusCode:
-        case tKind::kElement:
-            break;
-        default:
-            return false;
-        }
-        separate();
-        char text[512];
-        char* at = text;
-        const auto put = [&at](std::string_view part) {
-            std::memcpy(at, part.data(), part.size());
-            at += part.size();
-        };
-        const auto putNumber = [&at](auto value) { at = std::to_chars(at, at + 24, value).ptr; };
-        // The names of codes are the inspector's own, printable ASCII.
-        const auto putName = [&](const char* name) {
-            if (name == nullptr) {
-                put("null");
-                return;
-            }
-            put("\"");
-            put(name);
-            put("\"");
-        };
-        if (node.name != nullptr) {
-            put("{\"name\":");
-            putName(node.name);
-        } else {
-            put("{\"index\":");
-            putNumber(node.index);
-        }
-        if (withOffsets) {
-            put(",\"offset\":");
-            putNumber(node.offset);
-            put(",\"size\":");
-            putNumber(node.size);
-        }
-        switch (node.kind) {
-        case tKind::kI32:
-            put(",\"type\":\"i32\",\"value\":");
-            putNumber(signedValue(node));
-            break;
-        case tKind::kU32:
-        case tKind::kU64:
-            put(node.kind == tKind::kU32 ? ",\"type\":\"u32\",\"value\":"
-                                         : ",\"type\":\"u64\",\"value\":");
-            putNumber(node.a);
-            break;
-        case tKind::kStatusCode:
-            put(",\"type\":\"statusCode\",\"value\":");
-            putNumber(signedValue(node));
-            put(",\"codeName\":");
-            putName(codeName(static_cast<std::int32_t>(signedValue(node))));
-            break;
-        default:
-            put(",\"type\":\"element\",\"usage\":");
-            putNumber(elementUsage(node));
-            put(",\"usageName\":");
-            putName(usageName(elementUsage(node)));
-            put(",\"dataType\":");
-            putNumber(elementDataType(node));
-            put(",\"dataTypeName\":");
-            putName(dataTypeName(elementDataType(node)));
-            put(",\"count\":");
-            putNumber(elementCount(node));
-            break;
-        }
-        put("}");
-        _out.append(text, static_cast<std::size_t>(at - text));
-        return true;
-    }
-
 private:
-    // Printable ASCII other than '"' and '\\', which JSON shows as it is, and not too long.
-    static bool plainName(const char* name, std::size_t longest) {
-        std::size_t length = 0;
-        for (; name[length] != '\0'; ++length) {
-            const char c = name[length];
-            if (length == longest || c < ' ' || c > '~' || c == '"' || c == '\\') {
-                return false;
-            }
-        }
-        return true;
-    }
-
     template <class Integer> void integer(Integer value) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -455,7 +361,6 @@ private:
     std::string& _out;
     std::vector<tLevel> _levels;
     bool _compact;
-    bool _plain;
     bool _afterKey = false;
 };
 
@@ -634,9 +539,6 @@ void jsonWalk(tJson& json, const tObjectInfo& info) {
 }
 
 void jsonNode(tJson& json, const tNode& node, bool withOffsets) {
-    if (!json.plain() && json.compactScalar(node, withOffsets)) {
-        return;
-    }
     json.beginObject();
     jsonLabel(json, node);
     if (withOffsets) {
@@ -721,16 +623,520 @@ void jsonMessage(tJson& json, const tMessage& message) {
     json.endObject();
 }
 
+// --- in one piece ----------------------------------------------------------------------------
+
+// The text tree and JSON lines written through tPieces, the constant parts as literals: the
+// same bytes as the writers above, their plain twins, which a report with plainWriters takes
+// and the tests compare these with. What is rare (raw bytes, walks, messages) is appended by
+// the plain writers after the pieces so far.
+
+// Indentation up to this many columns is part of a line's piece; deeper lines take more.
+constexpr std::size_t kLongestPieceIndent = 1024;
+// Names up to this long are part of a line's piece.
+constexpr std::size_t kLongestLineName = 64;
+
+// The start of a line into pieces, and room for `more` bytes after it, at the place answered.
+char* lineStartPiece(tPieces& out, std::size_t offset, std::size_t depth, std::size_t more) {
+    static constexpr char kSpaces[] = "                ";
+    constexpr std::size_t kStep = sizeof kSpaces - 1;
+    const std::size_t indent = 2 + 2 * depth;
+    // Spaces go in steps of sixteen, the last one past the indentation into the room after it.
+    char* at =
+        out.room(8 + kMostDecimalBytes + std::min(indent, kLongestPieceIndent) + kStep + more);
+    if (offset == kNoOffset) {
+        std::memcpy(at, kSpaces, 8);
+        at += 8;
+    } else {
+        const std::size_t count = decimalLength(offset);
+        if (count <= 8) {
+            std::memcpy(at, kSpaces, 8);
+            writeDecimal(at + 8 - count, std::uint64_t{offset});
+            at += 8;
+        } else {
+            at = writeDecimal(at, std::uint64_t{offset});
+        }
+    }
+    if (indent <= kLongestPieceIndent) {
+        for (std::size_t done = 0; done < indent; done += kStep) {
+            std::memcpy(at + done, kSpaces, kStep);
+        }
+        return at + indent;
+    }
+    out.took(at);
+    out.spaces(indent);
+    return out.room(more);
+}
+
+void lineStart(tPieces& out, std::size_t offset, std::size_t depth) {
+    out.took(lineStartPiece(out, offset, depth, 0));
+}
+
+// The label of a node at `at`, when it fits the line's piece; else null, having written
+// nothing.
+char* writeLabel(char* at, const tNode& node, tNameLengths& names) {
+    if (node.name == nullptr) {
+        *at = '[';
+        at = writeDecimal(at + 1, std::uint64_t{node.index});
+        *at = ']';
+        return at + 1;
+    }
+    const std::string_view name = names(node.name).text;
+    if (name.size() > kLongestLineName) {
+        return nullptr;
+    }
+    std::memcpy(at, name.data(), name.size());
+    return at + name.size();
+}
+
+void nodeLines(tPieces& out, tNameLengths& names, const tNode& node, std::size_t depth, bool walk,
+               const char* title = nullptr) {
+    switch (node.kind) {
+    case tKind::kObject: {
+        const tObjectInfo& info = *node.object;
+        lineStart(out, node.offset, depth);
+        appendLabel(out, node);
+        out.put(": object ");
+        appendClassName(out, info.className);
+        if (info.bodyOffset != 0) {
+            out.put(", body of ");
+            out.decimal(info.bodyLength);
+            out.put(" bytes at ");
+            out.decimal(info.bodyOffset);
+        }
+        if (!info.known && info.bodyOffset != 0) {
+            out.put(" (layout unknown to the inspector: raw bytes)");
+        }
+        out.put('\n');
+        break;
+    }
+    case tKind::kRecord:
+        lineStart(out, node.offset, depth);
+        appendLabel(out, node);
+        if (title != nullptr) {
+            out.put(": ");
+            out.put(std::string_view(title));
+        }
+        out.put('\n');
+        break;
+    case tKind::kRaw:
+        rawLines(out.flush(), node, depth);
+        break;
+    default: {
+        // A line of a bounded value in one piece.
+        char* at = lineStartPiece(out, node.offset, depth,
+                                  kLongestLineName + kMostDecimalBytes + 4 + kMostValueText);
+        if (char* end = writeLabel(at, node, names);
+            end != nullptr && valueTextIsBounded(node.kind)) {
+            std::memcpy(end, ": ", 2);
+            end = writeValueText(end + 2, node);
+            *end = '\n';
+            out.took(end + 1);
+            break;
+        }
+        out.took(at);
+        appendLabel(out, node);
+        out.put(": ");
+        appendValueText(out, node);
+        out.put('\n');
+        break;
+    }
+    }
+    for (const std::string& note : node.notes) {
+        lineStart(out, kNoOffset, depth + 1);
+        out.put("note: ");
+        out.put(note);
+        out.put('\n');
+    }
+    for (const tNode& child : node.children) {
+        nodeLines(out, names, child, depth + 1, walk);
+    }
+    if (node.kind == tKind::kObject && node.object->walked) {
+        walkLines(out.flush(), *node.object, depth + 1);
+    } else if (walk && node.kind == tKind::kObject &&
+               isGeneric(classIdOf(node.object->className))) {
+        lineStart(out, kNoOffset, depth + 1);
+        out.put("walk of the control elements: none, the library did not read this description\n");
+    }
+}
+
+void verdictLine(tPieces& out, const tVerdict& verdict, tForm form) {
+    const std::string_view how =
+        form == tForm::kStatuses ? "with tStatus2::readExternal" : "by class name";
+    switch (verdict.state) {
+    case tVerdict::tState::kNotRead:
+        return;
+    case tVerdict::tState::kMatches:
+        lineStart(out, kNoOffset, 1);
+        out.put("library: reads it ");
+        out.put(how);
+        out.put(" and holds what the stream holds");
+        break;
+    case tVerdict::tState::kDiffers:
+        lineStart(out, kNoOffset, 1);
+        out.put("! library: reads it ");
+        out.put(how);
+        out.put(", but ");
+        out.put(verdict.difference);
+        break;
+    case tVerdict::tState::kRefused:
+        lineStart(out, kNoOffset, 1);
+        out.put("! library: cannot read it ");
+        out.put(how);
+        out.put(": status ");
+        appendStatusCode(out, verdict.status);
+        break;
+    }
+    out.put('\n');
+}
+
+// A name of the inspector's, or null when there is none.
+void jsonName(tPieces& out, const char* name) {
+    if (name != nullptr) {
+        appendQuoted(out, std::string_view(name));
+    } else {
+        out.put("null");
+    }
+}
+
+void jsonBoolean(tPieces& out, bool value) {
+    if (value) {
+        out.put("true");
+    } else {
+        out.put("false");
+    }
+}
+
+// ,"type":"..." of each kind, in a fixed-size array so that it is copied in one move.
+struct tTypePiece {
+    char text[24];
+    std::uint8_t size;
+};
+
+constexpr tTypePiece makeTypePiece(std::string_view name) {
+    tTypePiece piece{};
+    const std::string_view head = ",\"type\":\"";
+    std::size_t at = 0;
+    for (const char c : head) {
+        piece.text[at++] = c;
+    }
+    for (const char c : name) {
+        piece.text[at++] = c;
+    }
+    piece.text[at++] = '"';
+    piece.size = static_cast<std::uint8_t>(at);
+    return piece;
+}
+
+// In the order of tKind.
+constexpr tTypePiece kTypePieces[] = {
+    makeTypePiece("object"),     makeTypePiece("null"), makeTypePiece("vector"),
+    makeTypePiece("record"),     makeTypePiece("i32"),  makeTypePiece("u32"),
+    makeTypePiece("u64"),        makeTypePiece("f64"),  makeTypePiece("wstring"),
+    makeTypePiece("string"),     makeTypePiece("guid"), makeTypePiece("element"),
+    makeTypePiece("statusCode"), makeTypePiece("raw"),
+};
+static_assert(std::size(kTypePieces) == static_cast<std::size_t>(tKind::kRaw) + 1);
+
+char* copyType(char* to, tKind kind) {
+    const tTypePiece& piece = kTypePieces[static_cast<std::size_t>(kind)];
+    std::memcpy(to, piece.text, sizeof piece.text);
+    return to + piece.size;
+}
+
+// A node's head goes in one piece: its label, offsets, type and a value of bounded length.
+// A name of up to this many bytes is part of it; a longer one is quoted apart.
+constexpr std::size_t kLongestPieceName = 64;
+constexpr std::size_t kNodeHead = 512;
+
+template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
+    std::memcpy(to, literal, N - 1);
+    return to + N - 1;
+}
+char* copy(char* to, std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+// A name of a code, the inspector's own and printable ASCII (at most 40 bytes), or null.
+char* copyName(char* to, const char* name) {
+    if (name == nullptr) {
+        return copy(to, "null");
+    }
+    *to = '"';
+    to = copy(to + 1, std::string_view(name));
+    *to = '"';
+    return to + 1;
+}
+
+// The kinds whose value copyValue writes, none of it longer than the head has room for.
+bool boundedValue(tKind kind) {
+    switch (kind) {
+    case tKind::kI32:
+    case tKind::kU32:
+    case tKind::kU64:
+    case tKind::kStatusCode:
+    case tKind::kElement:
+    case tKind::kVector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char* copyValue(char* to, const tNode& node) {
+    switch (node.kind) {
+    case tKind::kI32:
+        to = copy(to, ",\"value\":");
+        return writeDecimal(to, signedValue(node));
+    case tKind::kStatusCode:
+        to = copy(to, ",\"value\":");
+        to = writeDecimal(to, signedValue(node));
+        to = copy(to, ",\"codeName\":");
+        return copyName(to, codeName(static_cast<std::int32_t>(signedValue(node))));
+    case tKind::kU32:
+    case tKind::kU64:
+        to = copy(to, ",\"value\":");
+        return writeDecimal(to, node.a);
+    case tKind::kElement:
+        to = copy(to, ",\"usage\":");
+        to = writeDecimal(to, std::int64_t{elementUsage(node)});
+        to = copy(to, ",\"usageName\":");
+        to = copyName(to, usageName(elementUsage(node)));
+        to = copy(to, ",\"dataType\":");
+        to = writeDecimal(to, std::int64_t{elementDataType(node)});
+        to = copy(to, ",\"dataTypeName\":");
+        to = copyName(to, dataTypeName(elementDataType(node)));
+        to = copy(to, ",\"count\":");
+        return writeDecimal(to, std::uint64_t{elementCount(node)});
+    case tKind::kVector:
+        to = copy(to, ",\"count\":");
+        return writeDecimal(to, node.a);
+    default:
+        return to;
+    }
+}
+
+// The values of the other kinds, after the head.
+void jsonValue(tPieces& out, const tNode& node) {
+    switch (node.kind) {
+    case tKind::kF64: {
+        const double value = doubleOf(node);
+        const nBRAXENFORMAT100::tShortText text = nBRAXENFORMAT100::doubleText(value);
+        out.put(",\"value\":");
+        if (std::isfinite(value)) {
+            out.put(text.view());
+        } else {
+            appendQuoted(out, text.view());
+        }
+        if (std::isnan(value)) {
+            char bits[24];
+            std::snprintf(bits, sizeof bits, "0x%016llX", static_cast<unsigned long long>(node.a));
+            out.put(",\"bits\":");
+            appendQuoted(out, std::string_view(bits));
+        }
+        break;
+    }
+    case tKind::kWideString:
+        out.put(",\"value\":");
+        appendQuotedWide(out, node.text);
+        break;
+    case tKind::kString:
+        out.put(",\"value\":");
+        appendQuoted(out, node.text);
+        break;
+    case tKind::kGUID:
+        out.put(",\"value\":");
+        appendQuoted(out, nBRAXENFORMAT100::guidText(guidOf(node)).view());
+        break;
+    case tKind::kRaw: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out.put(",\"hex\":\"");
+        for (const char byte : node.text) {
+            char* const to = out.room(2);
+            to[0] = kHex[static_cast<unsigned char>(byte) >> 4];
+            to[1] = kHex[static_cast<unsigned char>(byte) & 0xF];
+            out.took(to + 2);
+        }
+        out.put('"');
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOffsets);
+
+void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
+    out.put(",\"walk\":{\"descriptionFailed\":");
+    jsonBoolean(out, info.walkOfFailed);
+    out.put(",\"steps\":[");
+    bool first = true;
+    for (const tWalkStep& step : info.walk) {
+        if (!first) {
+            out.put(',');
+        }
+        first = false;
+        out.put("{\"element\":");
+        if (step.element == tWalkStep::kLeftover) {
+            out.put("null,\"leftOver\":true");
+        } else {
+            out.decimal(step.element);
+            out.put(",\"usage\":");
+            out.decimal(step.usage);
+            out.put(",\"usageName\":");
+            jsonName(out, usageName(step.usage));
+            out.put(",\"dataType\":");
+            out.decimal(step.dataType);
+            out.put(",\"dataTypeName\":");
+            jsonName(out, dataTypeName(step.dataType));
+            out.put(",\"count\":");
+            out.decimal(step.count);
+        }
+        out.put(",\"vector\":");
+        jsonName(out, step.vector);
+        out.put(",\"from\":");
+        out.decimal(step.from);
+        out.put(",\"values\":[");
+        for (std::size_t i = 0; i < step.values.size(); ++i) {
+            if (i != 0) {
+                out.put(',');
+            }
+            jsonNode(out, names, step.values[i], false);
+        }
+        out.put("],\"mismatch\":");
+        if (step.mismatch.empty()) {
+            out.put("null");
+        } else {
+            appendQuoted(out, step.mismatch);
+        }
+        out.put('}');
+    }
+    out.put("]}");
+}
+
+void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOffsets) {
+    char* at = out.room(kNodeHead + kLongestPieceName);
+    if (node.name != nullptr) {
+        const tNameLengths::tName measured = names(node.name);
+        const std::string_view name = measured.text;
+        if (name.size() <= kLongestPieceName && measured.standsForItself) {
+            at = copy(at, "{\"name\":\"");
+            at = copy(at, name);
+            *at++ = '"';
+        } else {
+            out.took(copy(at, "{\"name\":"));
+            appendQuoted(out, name);
+            at = out.room(kNodeHead);
+        }
+    } else {
+        at = copy(at, "{\"index\":");
+        at = writeDecimal(at, std::uint64_t{node.index});
+    }
+    if (withOffsets) {
+        at = copy(at, ",\"offset\":");
+        at = writeDecimal(at, std::uint64_t{node.offset});
+        at = copy(at, ",\"size\":");
+        at = writeDecimal(at, std::uint64_t{node.size});
+    }
+    at = copyType(at, node.kind);
+    if (boundedValue(node.kind)) {
+        at = copyValue(at, node);
+        if (node.kind != tKind::kVector && node.notes.empty() && node.children.empty()) {
+            *at++ = '}';
+            out.took(at);
+            return;
+        }
+    }
+    out.took(at);
+    if (node.kind == tKind::kObject) {
+        const tObjectInfo& info = *node.object;
+        out.put(",\"class\":");
+        appendQuoted(out, info.className);
+        out.put(",\"known\":");
+        jsonBoolean(out, info.known);
+        out.put(",\"body\":{\"offset\":");
+        out.decimal(info.bodyOffset);
+        out.put(",\"length\":");
+        out.decimal(info.bodyLength);
+        out.put('}');
+    }
+    jsonValue(out, node);
+    if (!node.notes.empty()) {
+        out.put(",\"notes\":[");
+        for (std::size_t i = 0; i < node.notes.size(); ++i) {
+            if (i != 0) {
+                out.put(',');
+            }
+            appendQuoted(out, node.notes[i]);
+        }
+        out.put(']');
+    }
+    if (!node.children.empty() || node.kind == tKind::kObject || node.kind == tKind::kVector ||
+        node.kind == tKind::kRecord) {
+        if (node.kind == tKind::kVector) {
+            out.put(",\"items\":[");
+        } else {
+            out.put(",\"fields\":[");
+        }
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            if (i != 0) {
+                out.put(',');
+            }
+            jsonNode(out, names, node.children[i], withOffsets);
+        }
+        out.put(']');
+    }
+    if (node.kind == tKind::kObject && node.object->walked) {
+        jsonWalk(out, names, *node.object);
+    }
+    out.put('}');
+}
+
+void jsonVerdict(tPieces& out, const tVerdict& verdict) {
+    if (verdict.state == tVerdict::tState::kNotRead) {
+        return;
+    }
+    out.put(",\"library\":{\"read\":");
+    jsonBoolean(out, verdict.state != tVerdict::tState::kRefused);
+    out.put(",\"status\":");
+    out.decimal(verdict.status);
+    out.put(",\"statusName\":");
+    jsonName(out, codeName(verdict.status));
+    out.put(",\"matches\":");
+    jsonBoolean(out, verdict.state == tVerdict::tState::kMatches);
+    out.put(",\"difference\":");
+    if (verdict.difference.empty()) {
+        out.put("null");
+    } else {
+        appendQuoted(out, verdict.difference);
+    }
+    out.put('}');
+}
+
+void jsonMessage(tPieces& out, const tMessage& message) {
+    if (!message.made) {
+        return;
+    }
+    out.put(",\"message\":{\"status\":");
+    out.decimal(message.status);
+    out.put(",\"text\":");
+    appendUtf8Quoted(out.flush(), message.text);
+    out.put('}');
+}
+
 } // namespace
 
 struct tReportWriter::tState {
     tState(tStyle style, const tReport& report, std::string& out)
-        : style(style), report(report), out(out),
-          json(out, style == tStyle::kJsonLines, report.plainWriters) {}
+        : style(style), report(report), out(out), json(out, style == tStyle::kJsonLines),
+          pieces(out) {}
     tStyle style;
     const tReport& report;
     std::string& out;
     tJson json;
+    // The one-piece writers', flushed at the end of each item.
+    tPieces pieces;
+    tNameLengths names;
 };
 
 tReportWriter::tReportWriter(tStyle style, const tReport& report, std::string& out)
@@ -784,6 +1190,35 @@ void tReportWriter::head() {
 void tReportWriter::item(const tNode& node, const tVerdict* verdict) {
     const tReport& report = _state->report;
     std::string& out = _state->out;
+    if (!report.plainWriters && _state->style != tStyle::kJson) {
+        tPieces& pieces = _state->pieces;
+        if (_state->style == tStyle::kText) {
+            nodeLines(pieces, _state->names, node, 0, report.walk,
+                      report.form == tForm::kStatuses ? "status" : nullptr);
+            if (verdict != nullptr) {
+                verdictLine(pieces, *verdict, report.form);
+                messageLines(pieces.flush(), verdict->message);
+            }
+        } else {
+            pieces.put("{\"offset\":");
+            pieces.decimal(node.offset);
+            pieces.put(",\"size\":");
+            pieces.decimal(node.size);
+            if (report.form == tForm::kStatuses) {
+                pieces.put(",\"form\":\"statuses\",\"node\":");
+            } else {
+                pieces.put(",\"form\":\"objects\",\"node\":");
+            }
+            jsonNode(pieces, _state->names, node, true);
+            if (verdict != nullptr) {
+                jsonVerdict(pieces, *verdict);
+                jsonMessage(pieces, verdict->message);
+            }
+            pieces.put("}\n");
+        }
+        pieces.flush();
+        return;
+    }
     if (_state->style == tStyle::kText) {
         nodeLines(out, node, 0, report.walk, report.form == tForm::kStatuses ? "status" : nullptr);
         if (verdict != nullptr) {

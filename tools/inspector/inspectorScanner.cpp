@@ -1,11 +1,13 @@
 #include "inspectorScanner.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "_compiler.h"
 #include "inspectorClasses.h"
 #include "inspectorText.h"
 #include "velkan/velkanStream.h"
@@ -48,9 +50,22 @@ constexpr std::uint64_t kReservedElements = 1024;
 class tScanner {
 public:
     // `bytes` begin at offset `base` of the stream, with item number `firstIndex`.
-    tScanner(std::span<const std::uint8_t> bytes, std::size_t base, std::size_t firstIndex)
+    tScanner(std::span<const std::uint8_t> bytes, std::size_t base, std::size_t firstIndex,
+             tNodeStore* store)
         : _bytes(bytes), _base(base), _end(base + bytes.size()), _first(firstIndex),
-          _position(base), _limit(_end) {}
+          _position(base), _limit(_end), _store(store) {
+        if (_store != nullptr) {
+            _path = std::move(_store->path);
+            _path.clear();
+        }
+    }
+    ~tScanner() {
+        if (_store != nullptr) {
+            _store->path = std::move(_path);
+        }
+    }
+    tScanner(const tScanner&) = delete;
+    tScanner& operator=(const tScanner&) = delete;
 
     void objects(tNode& root) {
         if (_bytes.empty()) {
@@ -83,10 +98,7 @@ public:
 
 private:
     // Where the scanner is, for error messages: the labels of the nodes it is inside.
-    struct tSegment {
-        tLabel label;
-        const std::string* className;
-    };
+    using tSegment = tScanSegment;
     class tScope {
     public:
         tScope(tScanner& scanner, tLabel label, const std::string* className = nullptr)
@@ -149,11 +161,15 @@ private:
         return need(count, what, &where);
     }
     bool need(std::size_t count, const char* what, const tLabel* where) {
+        if (!_failed && count <= left()) {
+            return true;
+        }
+        return needFailed(count, what, where);
+    }
+    // Out of the way of the bytes that are there: the message of those that are not.
+    BRAXEN_COLD bool needFailed(std::size_t count, const char* what, const tLabel* where) {
         if (_failed) {
             return false;
-        }
-        if (count <= left()) {
-            return true;
         }
         failAt(_position,
                std::string("read past the end of the ") +
@@ -165,17 +181,61 @@ private:
     }
 
     std::uint64_t little(std::size_t width) {
+        const std::uint8_t* const bytes = _bytes.data() + (_position - _base);
+        _position += width;
+        // On a little-endian host the common widths are one load.
+        if constexpr (std::endian::native == std::endian::little) {
+            if (width == 4) {
+                std::uint32_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                return value;
+            }
+            if (width == 8) {
+                std::uint64_t value;
+                std::memcpy(&value, bytes, sizeof value);
+                return value;
+            }
+        }
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {
-            value |= std::uint64_t{_bytes[_position - _base + i]} << (8 * i);
+            value |= std::uint64_t{bytes[i]} << (8 * i);
         }
-        _position += width;
         return value;
     }
 
-    static tNode& append(tNode& parent, tNode node) {
-        parent.children.push_back(std::move(node));
-        return parent.children.back();
+    // Room for `count` children, from the store's vectors when there is one.
+    void reserve(tNode& node, std::size_t count) {
+        if (_store != nullptr && node.children.capacity() == 0) {
+            _store->takeChildren(node.children);
+        }
+        node.children.reserve(count);
+    }
+
+    // A new child of `parent`, made in place.
+    tNode& append(tNode& parent, tKind kind, tLabel label) {
+        if (_store != nullptr && parent.children.capacity() == 0) {
+            _store->takeChildren(parent.children);
+        }
+        tNode& node = parent.children.emplace_back();
+        node.kind = kind;
+        node.name = label.name;
+        node.index = label.index;
+        if (kind == tKind::kObject) {
+            if (_store != nullptr) {
+                _store->takeObject(node.object);
+            }
+            if (node.object == nullptr) {
+                node.object = std::make_unique<tObjectInfo>();
+            }
+        }
+        return node;
+    }
+
+    void setText(tNode& node, const std::uint8_t* bytes, std::size_t count) {
+        if (_store != nullptr && count > node.text.capacity()) {
+            _store->takeText(node.text);
+        }
+        node.text.assign(reinterpret_cast<const char*>(bytes), count);
     }
 
     // A fixed-width value; answers it (sign-extended for i32) or, with the error set, 0.
@@ -184,7 +244,7 @@ private:
         if (!need(width, articleAndKind(kind), label)) {
             return 0;
         }
-        tNode node = makeNode(kind, label);
+        tNode& node = append(parent, kind, label);
         node.offset = _position;
         node.size = width;
         node.a = little(width);
@@ -192,7 +252,7 @@ private:
             node.a = static_cast<std::uint64_t>(
                 static_cast<std::int64_t>(static_cast<std::int32_t>(node.a)));
         }
-        return append(parent, std::move(node)).a;
+        return node.a;
     }
 
     // A counted text: a u32 count of units of `unitSize` bytes, then the units.
@@ -212,22 +272,20 @@ private:
                  label);
             return;
         }
-        tNode node = makeNode(kind, label);
+        tNode& node = append(parent, kind, label);
         node.offset = start;
         node.size = 4 + count * unitSize;
-        if (kind == tKind::kWideString) {
-            // The units straight into the node's text, in host order as setWideText keeps them.
-            node.text.resize(count * sizeof(char16_t));
+        // The units straight into the node's text, in host order as setWideText keeps them: the
+        // stream's bytes as they are on a little-endian host.
+        setText(node, _bytes.data() + (_position - _base), count * unitSize);
+        if (kind == tKind::kWideString && std::endian::native != std::endian::little) {
             for (std::size_t i = 0; i < count; ++i) {
                 const auto unit = static_cast<char16_t>(little(2));
                 std::memcpy(node.text.data() + i * sizeof unit, &unit, sizeof unit);
             }
         } else {
-            node.text.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
-                             count);
-            _position += count;
+            _position += count * unitSize;
         }
-        append(parent, std::move(node));
     }
 
     // tGUID's own form: Data1 (u32), Data2 (u16), Data3 (u16), the 8 bytes of Data4.
@@ -235,7 +293,7 @@ private:
         if (!need(16, "a GUID", label)) {
             return;
         }
-        tNode node = makeNode(tKind::kGUID, label);
+        tNode& node = append(parent, tKind::kGUID, label);
         node.offset = _position;
         node.size = 16;
         _GUID value;
@@ -246,7 +304,6 @@ private:
             byte = static_cast<std::uint8_t>(little(1));
         }
         setGUID(node, value);
-        append(parent, std::move(node));
     }
 
     // A control element: usage (i32), data type (i32), count (u32).
@@ -254,14 +311,13 @@ private:
         if (!need(12, "a control element", label)) {
             return;
         }
-        tNode node = makeNode(tKind::kElement, label);
+        tNode& node = append(parent, tKind::kElement, label);
         node.offset = _position;
         node.size = 12;
         const auto usage = static_cast<std::int32_t>(little(4));
         const auto dataType = static_cast<std::int32_t>(little(4));
         const auto count = static_cast<std::uint32_t>(little(4));
         setElement(node, usage, dataType, count);
-        append(parent, std::move(node));
     }
 
     // A u32 count, then that many elements, each at least `minSize` bytes. The elements are
@@ -274,7 +330,7 @@ private:
         if (!need(4, "a count", {name})) {
             return;
         }
-        tNode& node = append(parent, makeNode(tKind::kVector, {name}));
+        tNode& node = append(parent, tKind::kVector, {name});
         node.offset = start;
         node.a = little(4);
         const bool fits = node.a <= left() / minSize;
@@ -283,7 +339,7 @@ private:
         // bytes can hold, and at most kReservedElements, so that a hostile count whose first
         // element is not there costs no more than a few pages.
         if (fits) {
-            node.children.reserve(std::min<std::uint64_t>(node.a, kReservedElements));
+            reserve(node, std::min<std::uint64_t>(node.a, kReservedElements));
         }
         {
             tScope scope(*this, {name});
@@ -315,7 +371,7 @@ private:
         }
         ++_position;
         if (marker == 0) {
-            tNode& node = append(parent, makeNode(tKind::kNull, label));
+            tNode& node = append(parent, tKind::kNull, label);
             node.offset = start;
             node.size = 1;
             if (slot == tSlot::kVariantValue) {
@@ -324,7 +380,7 @@ private:
             }
             return;
         }
-        tNode& node = append(parent, makeNode(tKind::kObject, label));
+        tNode& node = append(parent, tKind::kObject, label);
         node.offset = start;
         node.size = 1;
         if (_depth >= tMemoryObjectReader::kMaxNesting) {
@@ -387,12 +443,10 @@ private:
                                     "(kDravikStatusNotADescription)");
         }
         if (id == tClassId::kUnknown) {
-            tNode raw = makeNode(tKind::kRaw, {"body"});
+            tNode& raw = append(node, tKind::kRaw, {"body"});
             raw.offset = _position;
             raw.size = bodyEnd - _position;
-            raw.text.assign(reinterpret_cast<const char*>(_bytes.data() + (_position - _base)),
-                            raw.size);
-            append(node, std::move(raw));
+            setText(raw, _bytes.data() + (_position - _base), raw.size);
             _position = bodyEnd;
             if (cutShort) {
                 failAt(bodyLengthOffset, cutShortMessage, nullptr);
@@ -400,7 +454,7 @@ private:
             return;
         }
         node.object->known = true;
-        node.children.reserve(kMostObjectFields);
+        reserve(node, kMostObjectFields);
 
         const std::size_t outerLimit = _limit;
         _limit = bodyEnd;
@@ -494,7 +548,7 @@ private:
 
     void conflicting(tNode& node) {
         vector(node, "_attributeData", 8, "pairs of at least 8 bytes", [&](tNode& v, tLabel l) {
-            tNode& pair = append(v, makeNode(tKind::kRecord, l));
+            tNode& pair = append(v, tKind::kRecord, l);
             pair.offset = _position;
             tScope scope(*this, l);
             scalar(pair, {"attributeID"}, tKind::kI32);
@@ -528,9 +582,9 @@ private:
         if (_failed) {
             return;
         }
-        tNode& node = append(parent, makeNode(tKind::kRecord, label));
+        tNode& node = append(parent, tKind::kRecord, label);
         node.offset = _position;
-        node.children.reserve(kStatusFields);
+        reserve(node, kStatusFields);
         tScope scope(*this, label, title);
         scalar(node, {"code"}, tKind::kStatusCode);
         const std::size_t flagOffset = _position;
@@ -557,6 +611,7 @@ private:
     std::size_t _position;
     std::size_t _limit;
     std::uint32_t _depth = 0;
+    tNodeStore* _store;
     std::vector<tSegment> _path;
     bool _failed = false;
     bool _lastItemPartial = false;
@@ -564,19 +619,102 @@ private:
     std::string _errorMessage;
 };
 
+// Vectors of children and texts larger than these are freed rather than kept, and so is
+// anything beyond the most of each kind a store keeps.
+constexpr std::size_t kMostKeptChildren = 1024;
+constexpr std::size_t kMostKeptText = std::size_t{64} << 10;
+constexpr std::size_t kMostKept = 4096;
+// What a string holds in place.
+const std::size_t kShortText = std::string().capacity();
+
 } // namespace
 
+void tNodeStore::recycle(std::vector<tNode>& nodes) {
+    for (tNode& node : nodes) {
+        if (node.children.capacity() != 0) {
+            recycle(node.children);
+        }
+        if (node.text.capacity() > kShortText) {
+            keepText(node.text);
+        }
+        if (node.object != nullptr) {
+            keepObject(node.object);
+        }
+    }
+    nodes.clear();
+    if (nodes.capacity() == 0) {
+        return;
+    }
+    if (nodes.capacity() > kMostKeptChildren || _keptChildren == kMostKept) {
+        std::vector<tNode>().swap(nodes);
+        return;
+    }
+    if (_keptChildren == _children.size()) {
+        _children.emplace_back();
+    }
+    _children[_keptChildren++].swap(nodes);
+}
+
+void tNodeStore::keepText(std::string& text) {
+    if (text.capacity() > kMostKeptText || _keptTexts == kMostKept) {
+        return;
+    }
+    if (_keptTexts == _texts.size()) {
+        _texts.emplace_back();
+    }
+    _texts[_keptTexts++].swap(text);
+}
+
+void tNodeStore::keepObject(std::unique_ptr<tObjectInfo>& object) {
+    if (_keptObjects == kMostKept) {
+        return;
+    }
+    tObjectInfo& info = *object;
+    info.className.clear();
+    info.bodyOffset = 0;
+    info.bodyLength = 0;
+    info.known = false;
+    info.walked = false;
+    info.walkOfFailed = false;
+    info.walk.clear();
+    if (_keptObjects == _objects.size()) {
+        _objects.emplace_back();
+    }
+    _objects[_keptObjects++].swap(object);
+}
+
+void tNodeStore::takeChildren(std::vector<tNode>& into) {
+    if (_keptChildren != 0) {
+        into.swap(_children[--_keptChildren]);
+    }
+}
+
+void tNodeStore::takeText(std::string& into) {
+    if (_keptTexts != 0) {
+        into.swap(_texts[--_keptTexts]);
+        into.clear();
+    }
+}
+
+void tNodeStore::takeObject(std::unique_ptr<tObjectInfo>& into) {
+    if (_keptObjects != 0) {
+        into.swap(_objects[--_keptObjects]);
+    }
+}
+
 tScan scanStream(std::span<const std::uint8_t> bytes, tForm form, std::size_t base,
-                 std::size_t firstIndex) {
+                 std::size_t firstIndex, tNodeStore* store) {
     tScan scan;
     tNode root;
-    tScanner scanner(bytes, base, firstIndex);
-    if (form == tForm::kObjects) {
-        scanner.objects(root);
-    } else {
-        scanner.statuses(root);
+    {
+        tScanner scanner(bytes, base, firstIndex, store);
+        if (form == tForm::kObjects) {
+            scanner.objects(root);
+        } else {
+            scanner.statuses(root);
+        }
+        scanner.result(scan);
     }
-    scanner.result(scan);
     scan.items = std::move(root.children);
     return scan;
 }

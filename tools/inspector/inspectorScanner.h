@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,9 +31,48 @@ struct tScan {
     std::string errorMessage;
 };
 
+// A node the scanner is inside, for the path in its error messages.
+struct tScanSegment {
+    tLabel label;
+    const std::string* className;
+};
+
+// What the nodes of scanned items leave behind for the nodes of the items after them: their
+// vectors of children, texts and objects' records, emptied and kept with their capacity, so
+// that a log of like items is scanned with next to no allocation. It keeps a bounded amount;
+// the rest is freed.
+class tNodeStore {
+public:
+    // Takes what the nodes hold and empties `nodes`, whose own vector is kept too.
+    void recycle(std::vector<tNode>& nodes);
+
+    // Give what is kept to an empty vector, string or pointer without storage of its own:
+    // emptied, with the capacity it had. Nothing is given when nothing is kept.
+    void takeChildren(std::vector<tNode>& into);
+    void takeText(std::string& into);
+    void takeObject(std::unique_ptr<tObjectInfo>& into);
+
+    // The scanner's path, kept for its capacity.
+    std::vector<tScanSegment> path;
+
+private:
+    void keepText(std::string& text);
+    void keepObject(std::unique_ptr<tObjectInfo>& object);
+
+    // The first `_kept...` of each are kept; the rest are empty, slots to keep more in, so that
+    // keeping and taking only swap.
+    std::vector<std::vector<tNode>> _children;
+    std::vector<std::string> _texts;
+    std::vector<std::unique_ptr<tObjectInfo>> _objects;
+    std::size_t _keptChildren = 0;
+    std::size_t _keptTexts = 0;
+    std::size_t _keptObjects = 0;
+};
+
 // Scans `bytes`, which begin at offset `base` of the stream and with item number `firstIndex`:
-// offsets, item numbers and messages are those of the whole stream.
+// offsets, item numbers and messages are those of the whole stream. With a store, the nodes
+// are made from what it holds.
 tScan scanStream(std::span<const std::uint8_t> bytes, tForm form, std::size_t base = 0,
-                 std::size_t firstIndex = 0);
+                 std::size_t firstIndex = 0, tNodeStore* store = nullptr);
 
 } // namespace nBRAXENINSPECT

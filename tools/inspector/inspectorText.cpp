@@ -1,5 +1,7 @@
 #include "inspectorText.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -117,7 +119,7 @@ void setGUID(tNode& node, const _GUID& guid) {
     node.b = words.b;
 }
 
-std::string guidText(const tNode& node) {
+_GUID guidOf(const tNode& node) {
     _GUID guid{};
     guid.Data1 = static_cast<std::uint32_t>(node.a >> 32);
     guid.Data2 = static_cast<std::uint16_t>(node.a >> 16);
@@ -125,7 +127,11 @@ std::string guidText(const tNode& node) {
     for (std::size_t i = 0; i < 8; ++i) {
         guid.Data4[i] = static_cast<std::uint8_t>(node.b >> (56 - 8 * i));
     }
-    return std::string(nBRAXENFORMAT100::guidText(guid).view());
+    return guid;
+}
+
+std::string guidText(const tNode& node) {
+    return std::string(nBRAXENFORMAT100::guidText(guidOf(node)).view());
 }
 
 std::string doubleText(double value) {
@@ -145,11 +151,9 @@ void appendQuoted(std::string& out, std::u16string_view units) {
 void appendQuoted(std::string& out, std::string_view bytes) {
     // Names, files and components are nearly always printable ASCII, which stands for itself
     // and is copied in one piece; anything else goes through the formatting library's escapes.
-    for (const char c : bytes) {
-        if (c < ' ' || c > '~' || c == '"' || c == '\\') {
-            appendQuotedSlow(out, bytes);
-            return;
-        }
+    if (!standsForItself(bytes)) {
+        appendQuotedSlow(out, bytes);
+        return;
     }
     const std::size_t at = out.size();
     out.resize(at + bytes.size() + 2);
@@ -161,6 +165,157 @@ void appendQuoted(std::string& out, std::string_view bytes) {
 
 void appendQuotedSlow(std::string& out, std::string_view bytes) {
     nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson);
+}
+
+namespace {
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Whether any byte of `word` is zero.
+constexpr std::uint64_t anyZero(std::uint64_t word) {
+    return (word - kEachByte) & ~word & kHighBits;
+}
+
+// Whether each byte of `word` stands for itself in quoted JSON: from ' ' to '~', neither '"'
+// nor '\\'. Below 0x80, a byte below ' ' borrows into its own high bit.
+constexpr bool wordStandsForItself(std::uint64_t word) {
+    return ((word & kHighBits) | ((word - kEachByte * ' ') & ~word & kHighBits) |
+            anyZero(word ^ (kEachByte * 0x7F)) | anyZero(word ^ (kEachByte * '"')) |
+            anyZero(word ^ (kEachByte * '\\'))) == 0;
+}
+
+std::uint64_t wordAt(const char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// A word of bytes of a text shorter than eight bytes (and not empty), overlapping where the
+// text is shorter than the word: each byte of it is one of the text's.
+std::uint64_t shortTextWord(const char* bytes, std::size_t count) {
+    if (count >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + count - 4, sizeof high);
+        return low | (std::uint64_t{high} << 32);
+    }
+    const std::uint64_t first = static_cast<unsigned char>(bytes[0]);
+    const std::uint64_t middle = static_cast<unsigned char>(bytes[count / 2]);
+    const std::uint64_t last = static_cast<unsigned char>(bytes[count - 1]);
+    return first | (middle << 8) | (last << 16) | (first << 24) | (middle << 32) | (last << 40) |
+           (first << 48) | (last << 56);
+}
+
+// The same of UTF-16 units, of which the text has one to three.
+std::uint64_t shortUnitsWord(const char* bytes, std::size_t units) {
+    std::uint16_t first;
+    std::uint16_t last;
+    std::memcpy(&first, bytes, sizeof first);
+    std::memcpy(&last, bytes + 2 * (units - 1), sizeof last);
+    std::uint16_t middle;
+    std::memcpy(&middle, bytes + 2 * (units / 2), sizeof middle);
+    return first | (std::uint64_t{middle} << 16) | (std::uint64_t{last} << 32) |
+           (std::uint64_t{first} << 48);
+}
+
+} // namespace
+
+bool standsForItself(std::string_view bytes) noexcept {
+    const std::size_t size = bytes.size();
+    if (size < 8) {
+        return size == 0 || wordStandsForItself(shortTextWord(bytes.data(), size));
+    }
+    // Whole words, then the last eight bytes, which may overlap the words before.
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        if (!wordStandsForItself(wordAt(bytes.data() + at))) {
+            return false;
+        }
+    }
+    return size % 8 == 0 || wordStandsForItself(wordAt(bytes.data() + size - 8));
+}
+
+bool unitsStandForThemselves(std::string_view unitBytes) noexcept {
+    // The high byte of each unit must be zero; with it set to a byte that stands for itself,
+    // the low bytes are checked as narrow text.
+    constexpr std::uint64_t kHighOfEach =
+        std::endian::native == std::endian::little ? 0xFF00FF00FF00FF00 : 0x00FF00FF00FF00FF;
+    constexpr std::uint64_t kA = kEachByte * 'a';
+    const auto wordStands = [](std::uint64_t word) {
+        return (word & kHighOfEach) == 0 && wordStandsForItself(word | (kA & kHighOfEach));
+    };
+    const std::size_t units = unitBytes.size() / sizeof(char16_t);
+    const std::size_t size = units * sizeof(char16_t);
+    if (size < 8) {
+        return units == 0 || wordStands(shortUnitsWord(unitBytes.data(), units));
+    }
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        if (!wordStands(wordAt(unitBytes.data() + at))) {
+            return false;
+        }
+    }
+    return size % 8 == 0 || wordStands(wordAt(unitBytes.data() + size - 8));
+}
+
+void appendQuoted(tPieces& out, std::string_view bytes) {
+    if (!standsForItself(bytes)) {
+        appendQuotedSlow(out.flush(), bytes);
+        return;
+    }
+    if (bytes.size() + 2 > tPieces::kRoom) {
+        out.put('"');
+        out.put(bytes);
+        out.put('"');
+        return;
+    }
+    char* const to = out.room(bytes.size() + 2);
+    to[0] = '"';
+    std::memcpy(to + 1, bytes.data(), bytes.size());
+    to[bytes.size() + 1] = '"';
+    out.took(to + bytes.size() + 2);
+}
+
+void appendQuotedWide(tPieces& out, std::string_view unitBytes) {
+    const std::size_t count = unitBytes.size() / sizeof(char16_t);
+    if (!unitsStandForThemselves(unitBytes)) {
+        std::u16string units(count, u'\0');
+        std::memcpy(units.data(), unitBytes.data(), count * sizeof(char16_t));
+        appendQuoted(out.flush(), units);
+        return;
+    }
+    // Each unit is one byte of ASCII; the text goes in pieces that fit the room.
+    out.put('"');
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t now = std::min(count - done, tPieces::kRoom);
+        char* const to = out.room(now);
+        for (std::size_t i = 0; i < now; ++i) {
+            char16_t unit;
+            std::memcpy(&unit, unitBytes.data() + (done + i) * sizeof unit, sizeof unit);
+            to[i] = static_cast<char>(unit);
+        }
+        out.took(to + now);
+        done += now;
+    }
+    out.put('"');
+}
+
+void appendClassName(tPieces& out, const std::string& className) {
+    // Printable ASCII without '"' or '\\' is tested a word at a time; only a name with one of
+    // those is tested a byte at a time.
+    const bool plain = standsForItself(className)
+                           ? className.find(' ') == std::string::npos
+                           : std::all_of(className.begin(), className.end(),
+                                         [](char c) { return c > ' ' && c <= '~'; });
+    if (!plain) {
+        appendQuoted(out, className);
+        return;
+    }
+    if (className.empty()) {
+        out.put("\"\"");
+    } else {
+        out.put(className);
+    }
 }
 
 std::string classNameText(const std::string& className) {
@@ -259,6 +414,114 @@ void appendValueText(std::string& out, const tNode& node) {
     }
 }
 
+namespace {
+
+template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
+    std::memcpy(to, literal, N - 1);
+    return to + N - 1;
+}
+char* copy(char* to, const char* text) {
+    const std::size_t length = std::strlen(text);
+    std::memcpy(to, text, length);
+    return to + length;
+}
+
+// The names of codes are the inspector's own, at most 40 bytes.
+char* writeStatusCode(char* to, std::int32_t code) {
+    to = writeDecimal(to, std::int64_t{code});
+    if (const char* name = codeName(code)) {
+        *to = ' ';
+        return copy(to + 1, name);
+    }
+    return code == 0  ? copy(to, " (success)")
+           : code > 0 ? copy(to, " (warning)")
+                      : copy(to, " (error)");
+}
+
+} // namespace
+
+void appendStatusCode(tPieces& out, std::int32_t code) {
+    out.took(writeStatusCode(out.room(kMostValueText), code));
+}
+
+bool valueTextIsBounded(tKind kind) noexcept {
+    switch (kind) {
+    case tKind::kI32:
+    case tKind::kStatusCode:
+    case tKind::kU32:
+    case tKind::kU64:
+    case tKind::kElement:
+    case tKind::kNull:
+    case tKind::kVector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+char* writeValueText(char* to, const tNode& node) noexcept {
+    switch (node.kind) {
+    case tKind::kI32:
+        return writeDecimal(to, signedValue(node));
+    case tKind::kStatusCode:
+        return writeStatusCode(to, static_cast<std::int32_t>(signedValue(node)));
+    case tKind::kU32:
+    case tKind::kU64:
+        return writeDecimal(to, node.a);
+    case tKind::kElement: {
+        const std::int32_t usage = elementUsage(node);
+        const std::int32_t dataType = elementDataType(node);
+        to = copy(to, "{usage ");
+        to = writeDecimal(to, std::int64_t{usage});
+        if (const char* name = usageName(usage)) {
+            *to = ' ';
+            to = copy(to + 1, name);
+        }
+        to = copy(to, ", data type ");
+        to = writeDecimal(to, std::int64_t{dataType});
+        const char* name = dataTypeName(dataType);
+        *to = ' ';
+        to = copy(to + 1, name != nullptr ? name : "(unknown)");
+        to = copy(to, ", count ");
+        to = writeDecimal(to, std::uint64_t{elementCount(node)});
+        *to = '}';
+        return to + 1;
+    }
+    case tKind::kNull:
+        return copy(to, "null object");
+    case tKind::kVector:
+        to = copy(to, "count ");
+        return writeDecimal(to, node.a);
+    default:
+        return to;
+    }
+}
+
+void appendValueText(tPieces& out, const tNode& node) {
+    if (valueTextIsBounded(node.kind)) {
+        out.took(writeValueText(out.room(kMostValueText), node));
+        return;
+    }
+    switch (node.kind) {
+    case tKind::kWideString:
+        appendQuotedWide(out, node.text);
+        break;
+    case tKind::kString:
+        appendQuoted(out, node.text);
+        break;
+    case tKind::kGUID:
+        out.put(nBRAXENFORMAT100::guidText(guidOf(node)).view());
+        break;
+    case tKind::kObject:
+        out.put("object ");
+        appendClassName(out, node.object->className);
+        break;
+    default:
+        appendValueText(out.flush(), node);
+        break;
+    }
+}
+
 std::string valueText(const tNode& node) {
     std::string text;
     appendValueText(text, node);
@@ -273,6 +536,16 @@ void appendLabel(std::string& out, const tNode& node) {
     out += '[';
     appendInteger(out, node.index);
     out += ']';
+}
+
+void appendLabel(tPieces& out, const tNode& node) {
+    if (node.name != nullptr) {
+        out.put(std::string_view(node.name));
+        return;
+    }
+    out.put('[');
+    out.decimal(node.index);
+    out.put(']');
 }
 
 std::string labelText(const tNode& node) {

@@ -1,0 +1,147 @@
+// The report's output as the one-piece writers make it: pieces gathered in a buffer of the
+// writer's own and appended to the output string a few kilobytes at a time, so that a piece
+// costs a copy into the buffer and no growth of the string; integers written by digit pairs.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "text/_decimalDigits.h"
+
+namespace nBRAXENINSPECT {
+
+// The most bytes an integer's decimal text takes: a sign and twenty digits.
+inline constexpr std::size_t kMostDecimalBytes = 21;
+
+// Writes the decimal text of `value` at `to` and answers its end; the same text as
+// std::to_chars, which the tests compare it with.
+BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::uint64_t value) noexcept {
+    using namespace nBRAXEN100::nDECIMALDIGITS;
+    if (value < kHundredMillion) {
+        return writeUpToEightDigits(to, static_cast<std::uint32_t>(value));
+    }
+    constexpr std::uint64_t kTenTo16 = std::uint64_t{kHundredMillion} * kHundredMillion;
+    if (value < kTenTo16) {
+        to = writeUpToEightDigits(to, static_cast<std::uint32_t>(value / kHundredMillion));
+        writeEightDigits(to, static_cast<std::uint32_t>(value % kHundredMillion));
+        return to + 8;
+    }
+    // At most 1844 before sixteen more digits.
+    to = writeUpToEightDigits(to, static_cast<std::uint32_t>(value / kTenTo16));
+    const std::uint64_t low = value % kTenTo16;
+    writeSixteenDigits(to, static_cast<std::uint32_t>(low / kHundredMillion),
+                       static_cast<std::uint32_t>(low % kHundredMillion));
+    return to + 16;
+}
+
+// The number of decimal digits of `value`: from the bits it takes, at most one too many.
+inline std::size_t decimalLength(std::uint64_t value) noexcept {
+    static constexpr std::uint64_t kPowers[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000,
+                                                10000000000000000000u};
+    // 1233 / 4096 is just above log10(2).
+    const auto guess = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
+    return guess + 1 - ((value | 1) < kPowers[guess] ? 1 : 0);
+}
+
+BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::int64_t value) noexcept {
+    if (value >= 0) {
+        return writeDecimal(to, static_cast<std::uint64_t>(value));
+    }
+    *to = '-';
+    return writeDecimal(to + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
+}
+
+// The pieces of a report on their way to `out`: flush() appends what is gathered, and must come
+// before anything else appends to `out`.
+class tPieces {
+public:
+    // The most bytes room() makes at once.
+    static constexpr std::size_t kRoom = 8192;
+
+    explicit tPieces(std::string& out) noexcept : _out(out) {}
+    tPieces(const tPieces&) = delete;
+    tPieces& operator=(const tPieces&) = delete;
+
+    // Room for `count` bytes (at most kRoom) at the returned place, to be written and then
+    // taken with took().
+    char* room(std::size_t count) {
+        if (count > kRoom - _used) {
+            flush();
+        }
+        return _buffer + _used;
+    }
+    void took(const char* end) noexcept { _used = static_cast<std::size_t>(end - _buffer); }
+
+    // A literal: its length is known where it is written.
+    template <std::size_t N> void put(const char (&literal)[N]) {
+        static_assert(N - 1 <= kRoom);
+        char* const to = room(N - 1);
+        std::memcpy(to, literal, N - 1);
+        _used += N - 1;
+    }
+    void put(std::string_view text) {
+        if (text.size() > kRoom) {
+            flush().append(text);
+            return;
+        }
+        char* const to = room(text.size());
+        std::memcpy(to, text.data(), text.size());
+        _used += text.size();
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++_used;
+    }
+    void spaces(std::size_t count) {
+        while (count != 0) {
+            const std::size_t now = count < kRoom ? count : kRoom;
+            std::memset(room(now), ' ', now);
+            _used += now;
+            count -= now;
+        }
+    }
+    template <class Integer> void decimal(Integer value) {
+        if constexpr (static_cast<Integer>(-1) < 0) {
+            took(writeDecimal(room(kMostDecimalBytes), static_cast<std::int64_t>(value)));
+        } else {
+            took(writeDecimal(room(kMostDecimalBytes), static_cast<std::uint64_t>(value)));
+        }
+    }
+
+    // Appends what is gathered to the output and answers it, for a writer that appends to it
+    // itself.
+    std::string& flush() {
+        _out.append(_buffer, _used);
+        _used = 0;
+        return _out;
+    }
+
+private:
+    std::string& _out;
+    std::size_t _used = 0;
+    char _buffer[kRoom];
+};
+
+} // namespace nBRAXENINSPECT
