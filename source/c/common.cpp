@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "_objects.h"
+#include "braxen/descriptionCast.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -9,14 +10,6 @@
 namespace nBRAXENC {
 
 using namespace nBRAXEN100;
-
-namespace {
-
-template <class T> const T* as(const nDRAVIK100::iStatus2Description* description) noexcept {
-    return static_cast<const T*>(description->___CPPKRLDynamicCast(&T::___classID));
-}
-
-} // namespace
 
 void destroyByClass(nVELKAN100::tObject* object) noexcept {
     std::int32_t status = 0;
@@ -27,16 +20,16 @@ std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description)
     if (description == nullptr) {
         return BRAXEN_DESCRIPTION_NONE;
     }
-    if (as<tGenericStatusDescriptionWithF64>(description) != nullptr) {
+    if (descriptionCast<tGenericStatusDescriptionWithF64>(description) != nullptr) {
         return BRAXEN_DESCRIPTION_GENERIC_F64;
     }
-    if (as<tGenericStatusDescription>(description) != nullptr) {
+    if (descriptionCast<tGenericStatusDescription>(description) != nullptr) {
         return BRAXEN_DESCRIPTION_GENERIC;
     }
-    if (as<tConflictingAttributesStatusDescription>(description) != nullptr) {
+    if (descriptionCast<tConflictingAttributesStatusDescription>(description) != nullptr) {
         return BRAXEN_DESCRIPTION_CONFLICTING;
     }
-    if (as<tDeviceGUIDStatusDescription>(description) != nullptr) {
+    if (descriptionCast<tDeviceGUIDStatusDescription>(description) != nullptr) {
         return BRAXEN_DESCRIPTION_DEVICE_GUID;
     }
     return BRAXEN_DESCRIPTION_OTHER;
@@ -46,10 +39,11 @@ bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexce
     if (description == nullptr) {
         return true;
     }
-    if (const auto* generic = as<tGenericStatusDescription>(description)) {
+    if (const auto* generic = descriptionCast<tGenericStatusDescription>(description)) {
         return generic->isValid() != 0;
     }
-    if (const auto* conflicting = as<tConflictingAttributesStatusDescription>(description)) {
+    if (const auto* conflicting =
+            descriptionCast<tConflictingAttributesStatusDescription>(description)) {
         return conflicting->isValid() != 0;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "_objects.h"
+#include "braxen/descriptionCast.h"
 #include "braxen/format/text.h"
 #include "braxen/format/walker.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
@@ -190,11 +191,8 @@ bool addElement(tStatusObject& object, const tVisit& visit) noexcept {
 
 std::int32_t walk(tStatusObject& object) noexcept {
     const nDRAVIK100::iStatus2Description* description = object.status->getDescription();
-    const auto* generic = description != nullptr
-                              ? static_cast<const nBRAXEN100::tGenericStatusDescription*>(
-                                    description->___CPPKRLDynamicCast(
-                                        &nBRAXEN100::tGenericStatusDescription::___classID))
-                              : nullptr;
+    const auto* generic =
+        nBRAXEN100::descriptionCast<nBRAXEN100::tGenericStatusDescription>(description);
     if (generic == nullptr) {
         return BRAXEN_E_WRONG_DESCRIPTION;
     }
@@ -249,10 +247,7 @@ bool pairValue(tStatusObject& object, const nBRAXEN100::iVariantData& value, bra
 std::int32_t collectPairs(tStatusObject& object) noexcept {
     const nDRAVIK100::iStatus2Description* description = object.status->getDescription();
     using tConflicting = nBRAXEN100::tConflictingAttributesStatusDescription;
-    const auto* conflicting =
-        description != nullptr ? static_cast<const tConflicting*>(
-                                     description->___CPPKRLDynamicCast(&tConflicting::___classID))
-                               : nullptr;
+    const auto* conflicting = nBRAXEN100::descriptionCast<tConflicting>(description);
     if (conflicting == nullptr) {
         return BRAXEN_E_WRONG_DESCRIPTION;
     }
@@ -463,10 +458,7 @@ int32_t braxen_status_device(braxen_status* handle, braxen_guid* device) {
     }
     using tDevice = nBRAXEN100::tDeviceGUIDStatusDescription;
     const nDRAVIK100::iStatus2Description* description = object->status->getDescription();
-    const auto* typed =
-        description != nullptr
-            ? static_cast<const tDevice*>(description->___CPPKRLDynamicCast(&tDevice::___classID))
-            : nullptr;
+    const auto* typed = nBRAXEN100::descriptionCast<tDevice>(description);
     if (typed == nullptr) {
         return BRAXEN_E_WRONG_DESCRIPTION;
     }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "_objects.h"
+#include "braxen/descriptionCast.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
@@ -27,9 +28,7 @@ namespace {
 template <class T> nDRAVIK100::iStatus2Description* newByClass() noexcept {
     std::int32_t status = 0;
     nVELKAN100::tObject* object = T::staticGetClass(status).newInstance(status);
-    T* description = object != nullptr && status >= 0
-                         ? static_cast<T*>(object->___CPPKRLDynamicCast(&T::___classID))
-                         : nullptr;
+    T* description = status >= 0 ? nBRAXEN100::descriptionCast<T>(object) : nullptr;
     if (description == nullptr && object != nullptr) {
         destroyByClass(object);
     }
@@ -37,7 +36,7 @@ template <class T> nDRAVIK100::iStatus2Description* newByClass() noexcept {
 }
 
 template <class T> T* as(tDescriptionObject& object) noexcept {
-    return static_cast<T*>(object.description->___CPPKRLDynamicCast(&T::___classID));
+    return nBRAXEN100::descriptionCast<T>(object.description);
 }
 
 template <class T> struct tIsVector : std::false_type {};

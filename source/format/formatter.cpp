@@ -8,6 +8,7 @@
 #include "_guarded.h"
 #include "_messageTemplate.h"
 #include "_textOut.h"
+#include "braxen/descriptionCast.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
 #include "braxen/format/walker.h"
@@ -351,13 +352,14 @@ std::int32_t deviceLines(const tDeviceGUIDStatusDescription& description, const 
 
 std::int32_t descriptionLines(const nDRAVIK100::iStatus2Description& description,
                               const tBody& body) {
-    if (const auto* generic = as<tGenericStatusDescription>(description)) {
+    if (const auto* generic = descriptionCast<tGenericStatusDescription>(&description)) {
         return genericLines(*generic, body);
     }
-    if (const auto* conflicting = as<tConflictingAttributesStatusDescription>(description)) {
+    if (const auto* conflicting =
+            descriptionCast<tConflictingAttributesStatusDescription>(&description)) {
         return conflictingLines(*conflicting, body);
     }
-    if (const auto* device = as<tDeviceGUIDStatusDescription>(description)) {
+    if (const auto* device = descriptionCast<tDeviceGUIDStatusDescription>(&description)) {
         return deviceLines(*device, body);
     }
     body.out.put("  ");

@@ -59,17 +59,20 @@ std::uint32_t u32At(const std::uint8_t* p) noexcept {
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// Whether the bytes up to `need` are there: kTooLarge past the cap, kNeedMore past what has
+// arrived, kWhole when they are.
+tFrame reach(std::uint64_t need, std::size_t available, std::uint64_t cap) noexcept {
+    return need > cap ? tFrame::kTooLarge : need > available ? tFrame::kNeedMore : tFrame::kWhole;
+}
+
 // Frames an object from its headers: `at` is where it begins within p[0, available). On
 // kNeedMore `need` is the byte count from p that the next header needs; on kWhole it is the
 // end of the object.
 tFrame frameObject(const std::uint8_t* p, std::size_t available, std::uint64_t cap,
                    std::uint64_t at, std::uint64_t& need, std::int32_t& code) noexcept {
     need = at + 1;
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
+    if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+        return frame;
     }
     if (p[at] == 0) {
         return tFrame::kWhole;
@@ -79,11 +82,8 @@ tFrame frameObject(const std::uint8_t* p, std::size_t available, std::uint64_t c
         return tFrame::kBad;
     }
     need = at + 5;
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
+    if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+        return frame;
     }
     const std::uint32_t nameLength = u32At(p + at + 1);
     if (nameLength > nVELKAN100::tMemoryObjectReader::kMaxClassNameLength) {
@@ -91,27 +91,10 @@ tFrame frameObject(const std::uint8_t* p, std::size_t available, std::uint64_t c
         return tFrame::kBad;
     }
     need = at + 5 + nameLength + 4;
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
+    if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+        return frame;
     }
     need += u32At(p + need - 4);
-    return need > cap ? tFrame::kTooLarge : tFrame::kWhole;
-}
-
-// Frames a string (u32 count, bytes) at `at`; on kWhole `need` is its end.
-tFrame frameString(const std::uint8_t* p, std::size_t available, std::uint64_t cap,
-                   std::uint64_t at, std::uint64_t& need) noexcept {
-    need = at + 4;
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
-    }
-    need += u32At(p + at);
     return need > cap ? tFrame::kTooLarge : tFrame::kWhole;
 }
 
@@ -125,11 +108,8 @@ tFrame frameItem(const std::uint8_t* p, std::size_t available, std::uint64_t cap
         return frameObject(p, available, cap, 0, need, code);
     }
     need = 8;
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
+    if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+        return frame;
     }
     const std::uint32_t flag = u32At(p + 4);
     if (flag == 0) {
@@ -139,20 +119,22 @@ tFrame frameItem(const std::uint8_t* p, std::size_t available, std::uint64_t cap
         code = nDRAVIK100::kDravikStatusBadStream;
         return tFrame::kBad;
     }
+    // The component and the file, each a u32 count and its bytes, then the line.
     std::uint64_t at = 8;
     for (int field = 0; field < 2; ++field) {
-        const tFrame text = frameString(p, available, cap, at, need);
-        if (text != tFrame::kWhole || need > available) {
-            return text == tFrame::kTooLarge || need > cap ? tFrame::kTooLarge : tFrame::kNeedMore;
+        need = at + 4;
+        if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+            return frame;
+        }
+        need += u32At(p + at);
+        if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+            return frame;
         }
         at = need;
     }
-    need = at + 4; // the line
-    if (need > cap) {
-        return tFrame::kTooLarge;
-    }
-    if (need > available) {
-        return tFrame::kNeedMore;
+    need = at + 4;
+    if (const tFrame frame = reach(need, available, cap); frame != tFrame::kWhole) {
+        return frame;
     }
     return frameObject(p, available, cap, need, need, code);
 }
@@ -361,86 +343,75 @@ tStatusReaderState* startState(tStatusReaderState*& state) noexcept {
 
 } // namespace
 
-std::int32_t tStatusReader::openDescriptor(int descriptor) noexcept {
-    tStatusReaderState* const state = startState(_state);
+namespace {
+
+// The steps of every open: a fresh state (the old buffer kept), then the source if it is given.
+template <class Set>
+std::int32_t openSource(tStatusReaderState*& held, bool given, Set&& set) noexcept {
+    tStatusReaderState* const state = startState(held);
     if (state == nullptr) {
         return kKeelStatusOutOfMemory;
     }
-    if (descriptor < 0) {
-        return kStatusReaderCannotOpen;
-    }
-    state->kind = tSourceKind::kDescriptor;
-    state->descriptor = descriptor;
-    return 0;
+    return given ? set(*state) : kStatusReaderCannotOpen;
+}
+
+} // namespace
+
+std::int32_t tStatusReader::openDescriptor(int descriptor) noexcept {
+    return openSource(_state, descriptor >= 0, [&](tStatusReaderState& state) {
+        state.kind = tSourceKind::kDescriptor;
+        state.descriptor = descriptor;
+        return 0;
+    });
 }
 
 std::int32_t tStatusReader::openFile(std::FILE* file) noexcept {
-    tStatusReaderState* const state = startState(_state);
-    if (state == nullptr) {
-        return kKeelStatusOutOfMemory;
-    }
-    if (file == nullptr) {
-        return kStatusReaderCannotOpen;
-    }
-    state->kind = tSourceKind::kFile;
-    state->file = file;
-    return 0;
+    return openSource(_state, file != nullptr, [&](tStatusReaderState& state) {
+        state.kind = tSourceKind::kFile;
+        state.file = file;
+        return 0;
+    });
 }
 
 std::int32_t tStatusReader::openPath(const char* path) noexcept {
-    tStatusReaderState* const state = startState(_state);
-    if (state == nullptr) {
-        return kKeelStatusOutOfMemory;
-    }
-    if (path == nullptr) {
-        return kStatusReaderCannotOpen;
-    }
+    return openSource(_state, path != nullptr, [&](tStatusReaderState& state) {
 #if defined(_WIN32)
-    // The path is UTF-8; the C runtime's narrow names are in the ANSI code page.
-    wchar_t wide[32768];
-    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) == 0) {
-        return kStatusReaderCannotOpen;
-    }
-    std::FILE* file = _wfopen(wide, L"rb");
+        // The path is UTF-8; the C runtime's narrow names are in the ANSI code page.
+        wchar_t wide[32768];
+        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) == 0) {
+            return kStatusReaderCannotOpen;
+        }
+        std::FILE* file = _wfopen(wide, L"rb");
 #else
-    std::FILE* file = std::fopen(path, "rb");
+        std::FILE* file = std::fopen(path, "rb");
 #endif
-    if (file == nullptr) {
-        return kStatusReaderCannotOpen;
-    }
-    state->kind = tSourceKind::kFile;
-    state->file = file;
-    state->ownsFile = true;
-    return 0;
+        if (file == nullptr) {
+            return kStatusReaderCannotOpen;
+        }
+        state.kind = tSourceKind::kFile;
+        state.file = file;
+        state.ownsFile = true;
+        return 0;
+    });
 }
 
 std::int32_t tStatusReader::openFunction(tReadFunction function, void* context) noexcept {
-    tStatusReaderState* const state = startState(_state);
-    if (state == nullptr) {
-        return kKeelStatusOutOfMemory;
-    }
-    if (function == nullptr) {
-        return kStatusReaderCannotOpen;
-    }
-    state->kind = tSourceKind::kFunction;
-    state->function = function;
-    state->context = context;
-    return 0;
+    return openSource(_state, function != nullptr, [&](tStatusReaderState& state) {
+        state.kind = tSourceKind::kFunction;
+        state.function = function;
+        state.context = context;
+        return 0;
+    });
 }
 
 std::int32_t tStatusReader::openMemory(const void* bytes, std::size_t size) noexcept {
-    tStatusReaderState* const state = startState(_state);
-    if (state == nullptr) {
-        return kKeelStatusOutOfMemory;
-    }
-    if (bytes == nullptr && size != 0) {
-        return kStatusReaderCannotOpen;
-    }
-    state->kind = tSourceKind::kMemory;
-    state->data = static_cast<const std::uint8_t*>(bytes);
-    state->end = size;
-    state->sourceEnded = true;
-    return 0;
+    return openSource(_state, bytes != nullptr || size == 0, [&](tStatusReaderState& state) {
+        state.kind = tSourceKind::kMemory;
+        state.data = static_cast<const std::uint8_t*>(bytes);
+        state.end = size;
+        state.sourceEnded = true;
+        return 0;
+    });
 }
 
 void tStatusReader::close() noexcept {
@@ -499,11 +470,12 @@ tReadResult tStatusReader::next() noexcept {
     for (;;) {
         const std::size_t available = state->end - state->begin;
         const std::uint8_t* const item = state->data + state->begin;
-        frame = available == 0
-                    ? tFrame::kNeedMore
-                    : nDETAIL::frameItem(item, available, _maxItemSize, _form, need, code);
+        // Nothing buffered waits for one byte, whatever the cap: an empty input is an end.
         if (available == 0) {
+            frame = tFrame::kNeedMore;
             need = 1;
+        } else {
+            frame = nDETAIL::frameItem(item, available, _maxItemSize, _form, need, code);
         }
         if (frame == tFrame::kBad) {
             return nDETAIL::stop(*state, tReadResult::kMalformed, code, true);

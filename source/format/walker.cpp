@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "braxen/descriptionCast.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 
 namespace nBRAXENFORMAT100 {
@@ -33,8 +34,8 @@ tDescriptionVectors vectorsOf(const tGenericStatusDescription& description) noex
     vectors.u64 = viewOf(description.getU64Vector());
     vectors.guids = viewOf(description.getGUIDVector());
     vectors.wideStrings = viewOf(description.getWideStringVector());
-    const auto* withF64 = static_cast<const tGenericStatusDescriptionWithF64*>(
-        description.___CPPKRLDynamicCast(&tGenericStatusDescriptionWithF64::___classID));
+    const auto* withF64 =
+        nBRAXEN100::descriptionCast<tGenericStatusDescriptionWithF64>(&description);
     if (withF64 != nullptr) {
         vectors.f64 = viewOf(withF64->getF64Vector());
         vectors.hasF64 = true;
