@@ -68,26 +68,6 @@ std::int32_t lookUpStatus(braxen_status* handle, tStatusObject*& object,
     return status != 0 ? status : outParameters(out...);
 }
 
-// Appends UTF-16 text as UTF-8 to the status's text bytes (by the one rule of the formatting
-// library: a lone surrogate is U+FFFD) and records it; the text's data is its offset until
-// fixTexts.
-bool addText(tStatusObject& object, std::u16string_view units) noexcept {
-    const std::size_t begin = object.textBytes.size();
-    if (nBRAXENFORMAT100::appendUtf8(object.textBytes, units) != 0) {
-        return false;
-    }
-    return object.texts.push_back(
-        braxen_text{reinterpret_cast<const char*>(static_cast<std::uintptr_t>(begin)),
-                    object.textBytes.size() - begin});
-}
-
-// The texts' offsets become pointers, once the text bytes no longer move.
-void fixTexts(tStatusObject& object) noexcept {
-    for (braxen_text& text : object.texts) {
-        text.data = object.textBytes.data() + reinterpret_cast<std::uintptr_t>(text.data);
-    }
-}
-
 // An index into a store while the store may still move, one more than the index so that no
 // mark is null.
 const void* indexMark(std::size_t index) noexcept {
@@ -96,6 +76,25 @@ const void* indexMark(std::size_t index) noexcept {
 
 std::size_t markedIndex(const void* mark) noexcept {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(mark)) - 1;
+}
+
+// Appends UTF-16 text as UTF-8 to the status's text bytes (by the one rule of the formatting
+// library: a lone surrogate is U+FFFD) and records it; the text's data marks its offset until
+// fixTexts.
+bool addText(tStatusObject& object, std::u16string_view units) noexcept {
+    const std::size_t begin = object.textBytes.size();
+    if (nBRAXENFORMAT100::appendUtf8(object.textBytes, units) != 0) {
+        return false;
+    }
+    return object.texts.push_back(
+        braxen_text{static_cast<const char*>(indexMark(begin)), object.textBytes.size() - begin});
+}
+
+// The texts' offsets become pointers, once the text bytes no longer move.
+void fixTexts(tStatusObject& object) noexcept {
+    for (braxen_text& text : object.texts) {
+        text.data = object.textBytes.data() + markedIndex(text.data);
+    }
 }
 
 std::int32_t typeOfVector(tVectorId vector) noexcept {
@@ -230,7 +229,7 @@ bool pairValue(tStatusObject& object, const nBRAXEN100::iVariantData& value, bra
         const nSTL::wstring text = typed->getValue();
         failed = text.failed() || !addText(object, text.view());
         pair.value_type = BRAXEN_TYPE_TEXT;
-        pair.text.size = object.texts.size();
+        pair.text.data = static_cast<const char*>(indexMark(object.texts.size() - 1));
     } else if constexpr (std::is_same_v<T, double>) {
         pair.value_type = BRAXEN_TYPE_F64;
         pair.f = typed->getValue();
@@ -270,10 +269,9 @@ std::int32_t collectPairs(tStatusObject& object) noexcept {
         }
     }
     fixTexts(object);
-    // A text pair's size held the number of texts up to and including its own.
     for (braxen_pair& pair : object.pairs) {
         if (pair.value_type == BRAXEN_TYPE_TEXT) {
-            pair.text = object.texts[pair.text.size - 1];
+            pair.text = object.texts[markedIndex(pair.text.data)];
         }
     }
     object.paired = true;
