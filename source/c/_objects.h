@@ -185,6 +185,11 @@ template <class T> std::int32_t freeObject(const void* handle) noexcept {
 // The kind of a description (BRAXEN_DESCRIPTION_), and whether its internal status is sound.
 std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description) noexcept;
 bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexcept;
+// The answer of a status made as a copy of `source`'s description: the copy's `status`, or
+// BRAXEN_E_OUT_OF_MEMORY when a sound description's clone ran out of memory, which the clone
+// records inside itself; the copy must be as sound as what it copies.
+std::int32_t copyOutcome(std::int32_t status, const nDRAVIK100::iStatus2Description* source,
+                         const nDRAVIK100::iStatus2Description* copy) noexcept;
 
 // A NUL-terminated copy of text given by pointer and size (a text with a NUL in it is refused:
 // BRAXEN_E_BAD_ARGUMENT).

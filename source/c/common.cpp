@@ -49,6 +49,14 @@ bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexce
     return true;
 }
 
+std::int32_t copyOutcome(std::int32_t status, const nDRAVIK100::iStatus2Description* source,
+                         const nDRAVIK100::iStatus2Description* copy) noexcept {
+    if (status < 0) {
+        return status;
+    }
+    return descriptionValid(source) && !descriptionValid(copy) ? BRAXEN_E_OUT_OF_MEMORY : 0;
+}
+
 std::int32_t terminatedCopy(const char* data, std::size_t size, nSTL::string& out) noexcept {
     if (data == nullptr && size != 0) {
         return BRAXEN_E_NULL;

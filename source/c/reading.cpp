@@ -398,14 +398,12 @@ int32_t braxen_status_copy(braxen_status* handle, braxen_status** copy) {
     if (made == nullptr) {
         return BRAXEN_E_OUT_OF_MEMORY;
     }
+    // The copy's description is asked for only once it is made.
     status = made->own._assign(*object->status);
-    // A clone that ran out of memory records it inside itself: the copy must be as sound as
-    // what it copies.
-    const bool cloneFailed = descriptionValid(object->status->getDescription()) &&
-                             !descriptionValid(made->own.getDescription());
-    if (status < 0 || cloneFailed) {
+    status = copyOutcome(status, object->status->getDescription(), made->own.getDescription());
+    if (status != 0) {
         destroyObject(made);
-        return status < 0 ? status : BRAXEN_E_OUT_OF_MEMORY;
+        return status;
     }
     made->status = &made->own;
     made->offset = object->offset;

@@ -353,15 +353,13 @@ int32_t braxen_status_new(int32_t code, const char* component, size_t component_
     if (component == nullptr) {
         object->own.getCodeReference() = code;
     } else {
-        const std::int32_t status = object->own._allocateImplementationObject(
+        // The copy's description is asked for only once it is made.
+        const std::int32_t made = object->own._allocateImplementationObject(
             code, componentText.c_str(), fileText.c_str(), line, description);
-        // A clone that ran out of memory records it inside itself; the status's copy must be as
-        // sound as the description it copies.
-        const bool cloneFailed =
-            descriptionValid(description) && !descriptionValid(object->own.getDescription());
-        if (status < 0 || cloneFailed) {
+        const std::int32_t status = copyOutcome(made, description, object->own.getDescription());
+        if (status != 0) {
             destroyObject(object);
-            return status < 0 ? status : BRAXEN_E_OUT_OF_MEMORY;
+            return status;
         }
     }
     return publish(object, out);
