@@ -59,6 +59,8 @@ public:
         }
     }
     // Puts an integer in decimal, as integerText writes it, straight into the chunk.
+    // std::to_chars rather than the library's digit-pair writer: a message's integers are
+    // short (codes, lines, IDs), and there the pair writer's larger code measured slower.
     template <class Integer> void putDecimal(Integer value) {
         constexpr std::size_t kLongest = 20; // a 64-bit integer's digits, or 19 and a sign
         static_assert(sizeof(Integer) <= 8);

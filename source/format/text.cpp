@@ -7,12 +7,13 @@
 #include <new>
 #include <stdexcept>
 
+#include "_compiler.h"
 #include "_guarded.h"
 #include "_textOut.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/utf8.h"
 
-#if defined(__SSE2__)
+#if defined(BRAXEN_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -31,6 +32,7 @@ void appendHex(tShortText& text, std::uint64_t value, int digits) noexcept {
     }
 }
 
+// As tTextOut::putDecimal writes an integer.
 template <class Integer> tShortText integerTextOf(Integer value) noexcept {
     tShortText text;
     const auto result = std::to_chars(text.data, text.data + sizeof text.data, value);
@@ -155,7 +157,7 @@ void appendQuotedSpecial(tTextOut& out, char32_t c, tQuoting quoting, bool quote
 // a time.
 std::size_t plainUnitsByBlock(const char16_t* from, std::size_t count, char* to) noexcept {
     std::size_t k = 0;
-#if defined(__SSE2__)
+#if defined(BRAXEN_SSE2)
     // The units of the block at `at` that are not plain, two mask bits each; the block's bytes
     // go to `to` at once, counted only as far as they are plain (below 0x80, so packing them
     // keeps each as it is). Units compare as signed: those from 0x8000 up are below 0x20 too.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "_compiler.h"
 
@@ -97,6 +98,56 @@ BRAXEN_HOT_INLINE void writeEightDigits(char* out, std::uint32_t n) {
     for (int i = 2; i < 8; i += 2) {
         writePair(out + i, liftNextPair(y));
     }
+}
+
+// Writes value in decimal, without leading zeros ("0" for zero), and answers the end of its
+// digits: at most ten.
+BRAXEN_HOT_INLINE char* writeDecimalDigits(char* out, std::uint32_t value) {
+    if (value < kHundredMillion) {
+        return writeUpToEightDigits(out, value);
+    }
+    out = writeLeadingGroup(out, value / kHundredMillion);
+    writeEightDigits(out, value % kHundredMillion);
+    return out + 8;
+}
+
+// The same for 64 bits: at most twenty digits.
+BRAXEN_HOT_INLINE char* writeDecimalDigits(char* out, std::uint64_t value) {
+    if (value <= 0xFFFFFFFFu) {
+        return writeDecimalDigits(out, static_cast<std::uint32_t>(value));
+    }
+    constexpr std::uint64_t kTenTo16 = std::uint64_t{kHundredMillion} * kHundredMillion;
+    if (value >= kTenTo16) {
+        // At most 1844, then sixteen digits.
+        out = writeUpToEightDigits(out, static_cast<std::uint32_t>(value / kTenTo16));
+        value %= kTenTo16;
+        writeEightDigits(out, static_cast<std::uint32_t>(value / kHundredMillion));
+        out += 8;
+    } else {
+        out = writeUpToEightDigits(out, static_cast<std::uint32_t>(value / kHundredMillion));
+    }
+    writeEightDigits(out, static_cast<std::uint32_t>(value % kHundredMillion));
+    return out + 8;
+}
+
+// The most characters writeDecimalText writes: a sign and twenty digits.
+inline constexpr std::size_t kMostDecimalChars = 21;
+
+// Writes an integer of at most 64 bits in decimal, "-" first for a negative one, as
+// std::to_chars writes it, and answers its end.
+template <class Integer> BRAXEN_HOT_INLINE char* writeDecimalText(char* out, Integer value) {
+    static_assert(std::is_integral_v<Integer> && sizeof(Integer) <= sizeof(std::uint64_t));
+    using tUnsigned =
+        std::conditional_t<sizeof(Integer) <= sizeof(std::uint32_t), std::uint32_t, std::uint64_t>;
+    if constexpr (std::is_signed_v<Integer>) {
+        if (value < 0) {
+            *out++ = '-';
+            // The magnitude modulo 2^n, so that the most negative value has one too.
+            return writeDecimalDigits(
+                out, static_cast<tUnsigned>(tUnsigned{0} - static_cast<tUnsigned>(value)));
+        }
+    }
+    return writeDecimalDigits(out, static_cast<tUnsigned>(value));
 }
 
 // Writes high and low (each below 10^8) as sixteen digits, leading zeros included.

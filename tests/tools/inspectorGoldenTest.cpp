@@ -862,9 +862,9 @@ TEST(InspectorWriters, DecimalDigitsAreThoseOfToChars) {
         unsignedValues.push_back(random() >> (random() % 64));
     }
     const auto expectSame = [](auto value) {
-        char fast[nBRAXENINSPECT::kMostDecimalBytes];
+        char fast[nBRAXENINSPECT::kMostDecimalChars];
         char plain[32];
-        const char* fastEnd = nBRAXENINSPECT::writeDecimal(fast, value);
+        const char* fastEnd = nBRAXENINSPECT::writeDecimalText(fast, value);
         const char* plainEnd = std::to_chars(plain, plain + sizeof plain, value).ptr;
         EXPECT_EQ(std::string_view(fast, static_cast<std::size_t>(fastEnd - fast)),
                   std::string_view(plain, static_cast<std::size_t>(plainEnd - plain)));

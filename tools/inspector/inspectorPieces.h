@@ -14,29 +14,10 @@
 
 namespace nBRAXENINSPECT {
 
-// The most bytes an integer's decimal text takes: a sign and twenty digits.
-inline constexpr std::size_t kMostDecimalBytes = 21;
-
-// Writes the decimal text of `value` at `to` and answers its end; the same text as
-// std::to_chars, which the tests compare it with.
-BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::uint64_t value) noexcept {
-    using namespace nBRAXEN100::nDECIMALDIGITS;
-    if (value < kHundredMillion) {
-        return writeUpToEightDigits(to, static_cast<std::uint32_t>(value));
-    }
-    constexpr std::uint64_t kTenTo16 = std::uint64_t{kHundredMillion} * kHundredMillion;
-    if (value < kTenTo16) {
-        to = writeUpToEightDigits(to, static_cast<std::uint32_t>(value / kHundredMillion));
-        writeEightDigits(to, static_cast<std::uint32_t>(value % kHundredMillion));
-        return to + 8;
-    }
-    // At most 1844 before sixteen more digits.
-    to = writeUpToEightDigits(to, static_cast<std::uint32_t>(value / kTenTo16));
-    const std::uint64_t low = value % kTenTo16;
-    writeSixteenDigits(to, static_cast<std::uint32_t>(low / kHundredMillion),
-                       static_cast<std::uint32_t>(low % kHundredMillion));
-    return to + 16;
-}
+// Integers are written by the library's digit writer, as std::to_chars writes them (the
+// tests compare the two); kMostDecimalChars is the most one takes.
+using nBRAXEN100::nDECIMALDIGITS::kMostDecimalChars;
+using nBRAXEN100::nDECIMALDIGITS::writeDecimalText;
 
 // The number of decimal digits of `value`: from the bits it takes, at most one too many.
 inline std::size_t decimalLength(std::uint64_t value) noexcept {
@@ -63,14 +44,6 @@ inline std::size_t decimalLength(std::uint64_t value) noexcept {
     // 1233 / 4096 is just above log10(2).
     const auto guess = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
     return guess + 1 - ((value | 1) < kPowers[guess] ? 1 : 0);
-}
-
-BRAXEN_HOT_INLINE char* writeDecimal(char* to, std::int64_t value) noexcept {
-    if (value >= 0) {
-        return writeDecimal(to, static_cast<std::uint64_t>(value));
-    }
-    *to = '-';
-    return writeDecimal(to + 1, std::uint64_t{0} - static_cast<std::uint64_t>(value));
 }
 
 // The pieces of a report on their way to `out`: flush() appends what is gathered, and must come
@@ -124,9 +97,9 @@ public:
     }
     template <class Integer> void decimal(Integer value) {
         if constexpr (static_cast<Integer>(-1) < 0) {
-            took(writeDecimal(room(kMostDecimalBytes), static_cast<std::int64_t>(value)));
+            took(writeDecimalText(room(kMostDecimalChars), static_cast<std::int64_t>(value)));
         } else {
-            took(writeDecimal(room(kMostDecimalBytes), static_cast<std::uint64_t>(value)));
+            took(writeDecimalText(room(kMostDecimalChars), static_cast<std::uint64_t>(value)));
         }
     }
 

@@ -642,7 +642,7 @@ char* lineStartPiece(tPieces& out, std::size_t offset, std::size_t depth, std::s
     const std::size_t indent = 2 + 2 * depth;
     // Spaces go in steps of sixteen, the last one past the indentation into the room after it.
     char* at =
-        out.room(8 + kMostDecimalBytes + std::min(indent, kLongestPieceIndent) + kStep + more);
+        out.room(8 + kMostDecimalChars + std::min(indent, kLongestPieceIndent) + kStep + more);
     if (offset == kNoOffset) {
         std::memcpy(at, kSpaces, 8);
         at += 8;
@@ -650,10 +650,10 @@ char* lineStartPiece(tPieces& out, std::size_t offset, std::size_t depth, std::s
         const std::size_t count = decimalLength(offset);
         if (count <= 8) {
             std::memcpy(at, kSpaces, 8);
-            writeDecimal(at + 8 - count, std::uint64_t{offset});
+            writeDecimalText(at + 8 - count, std::uint64_t{offset});
             at += 8;
         } else {
-            at = writeDecimal(at, std::uint64_t{offset});
+            at = writeDecimalText(at, std::uint64_t{offset});
         }
     }
     if (indent <= kLongestPieceIndent) {
@@ -676,7 +676,7 @@ void lineStart(tPieces& out, std::size_t offset, std::size_t depth) {
 char* writeLabel(char* at, const tNode& node, tNameLengths& names) {
     if (node.name == nullptr) {
         *at = '[';
-        at = writeDecimal(at + 1, std::uint64_t{node.index});
+        at = writeDecimalText(at + 1, std::uint64_t{node.index});
         *at = ']';
         return at + 1;
     }
@@ -724,7 +724,7 @@ void nodeLines(tPieces& out, tNameLengths& names, const tNode& node, std::size_t
     default: {
         // A line of a bounded value in one piece.
         char* at = lineStartPiece(out, node.offset, depth,
-                                  kLongestLineName + kMostDecimalBytes + 4 + kMostValueText);
+                                  kLongestLineName + kMostDecimalChars + 4 + kMostValueText);
         if (char* end = writeLabel(at, node, names);
             end != nullptr && valueTextIsBounded(node.kind)) {
             std::memcpy(end, ": ", 2);
@@ -886,30 +886,30 @@ char* copyValue(char* to, const tNode& node) {
     switch (node.kind) {
     case tKind::kI32:
         to = copy(to, ",\"value\":");
-        return writeDecimal(to, signedValue(node));
+        return writeDecimalText(to, signedValue(node));
     case tKind::kStatusCode:
         to = copy(to, ",\"value\":");
-        to = writeDecimal(to, signedValue(node));
+        to = writeDecimalText(to, signedValue(node));
         to = copy(to, ",\"codeName\":");
         return copyName(to, codeName(static_cast<std::int32_t>(signedValue(node))));
     case tKind::kU32:
     case tKind::kU64:
         to = copy(to, ",\"value\":");
-        return writeDecimal(to, node.a);
+        return writeDecimalText(to, node.a);
     case tKind::kElement:
         to = copy(to, ",\"usage\":");
-        to = writeDecimal(to, std::int64_t{elementUsage(node)});
+        to = writeDecimalText(to, std::int64_t{elementUsage(node)});
         to = copy(to, ",\"usageName\":");
         to = copyName(to, usageName(elementUsage(node)));
         to = copy(to, ",\"dataType\":");
-        to = writeDecimal(to, std::int64_t{elementDataType(node)});
+        to = writeDecimalText(to, std::int64_t{elementDataType(node)});
         to = copy(to, ",\"dataTypeName\":");
         to = copyName(to, dataTypeName(elementDataType(node)));
         to = copy(to, ",\"count\":");
-        return writeDecimal(to, std::uint64_t{elementCount(node)});
+        return writeDecimalText(to, std::uint64_t{elementCount(node)});
     case tKind::kVector:
         to = copy(to, ",\"count\":");
-        return writeDecimal(to, node.a);
+        return writeDecimalText(to, node.a);
     default:
         return to;
     }
@@ -1030,13 +1030,13 @@ void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOff
         }
     } else {
         at = copy(at, "{\"index\":");
-        at = writeDecimal(at, std::uint64_t{node.index});
+        at = writeDecimalText(at, std::uint64_t{node.index});
     }
     if (withOffsets) {
         at = copy(at, ",\"offset\":");
-        at = writeDecimal(at, std::uint64_t{node.offset});
+        at = writeDecimalText(at, std::uint64_t{node.offset});
         at = copy(at, ",\"size\":");
-        at = writeDecimal(at, std::uint64_t{node.size});
+        at = writeDecimalText(at, std::uint64_t{node.size});
     }
     at = copyType(at, node.kind);
     if (boundedValue(node.kind)) {

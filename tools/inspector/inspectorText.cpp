@@ -428,7 +428,7 @@ char* copy(char* to, const char* text) {
 
 // The names of codes are the inspector's own, at most 40 bytes.
 char* writeStatusCode(char* to, std::int32_t code) {
-    to = writeDecimal(to, std::int64_t{code});
+    to = writeDecimalText(to, std::int64_t{code});
     if (const char* name = codeName(code)) {
         *to = ' ';
         return copy(to + 1, name);
@@ -462,28 +462,28 @@ bool valueTextIsBounded(tKind kind) noexcept {
 char* writeValueText(char* to, const tNode& node) noexcept {
     switch (node.kind) {
     case tKind::kI32:
-        return writeDecimal(to, signedValue(node));
+        return writeDecimalText(to, signedValue(node));
     case tKind::kStatusCode:
         return writeStatusCode(to, static_cast<std::int32_t>(signedValue(node)));
     case tKind::kU32:
     case tKind::kU64:
-        return writeDecimal(to, node.a);
+        return writeDecimalText(to, node.a);
     case tKind::kElement: {
         const std::int32_t usage = elementUsage(node);
         const std::int32_t dataType = elementDataType(node);
         to = copy(to, "{usage ");
-        to = writeDecimal(to, std::int64_t{usage});
+        to = writeDecimalText(to, std::int64_t{usage});
         if (const char* name = usageName(usage)) {
             *to = ' ';
             to = copy(to + 1, name);
         }
         to = copy(to, ", data type ");
-        to = writeDecimal(to, std::int64_t{dataType});
+        to = writeDecimalText(to, std::int64_t{dataType});
         const char* name = dataTypeName(dataType);
         *to = ' ';
         to = copy(to + 1, name != nullptr ? name : "(unknown)");
         to = copy(to, ", count ");
-        to = writeDecimal(to, std::uint64_t{elementCount(node)});
+        to = writeDecimalText(to, std::uint64_t{elementCount(node)});
         *to = '}';
         return to + 1;
     }
@@ -491,7 +491,7 @@ char* writeValueText(char* to, const tNode& node) noexcept {
         return copy(to, "null object");
     case tKind::kVector:
         to = copy(to, "count ");
-        return writeDecimal(to, node.a);
+        return writeDecimalText(to, node.a);
     default:
         return to;
     }
