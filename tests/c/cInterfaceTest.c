@@ -267,6 +267,7 @@ static void everyHandleIsChecked(void) {
     int32_t result = 0;
     uint64_t offset = 0;
     braxen_status_info info;
+    braxen_reader* unopened = NULL;
     struct {
         const char* what;
         int32_t expected;
@@ -286,8 +287,16 @@ static void everyHandleIsChecked(void) {
         {"the reader's status before an item", BRAXEN_E_NO_STATUS,
          braxen_status_get_info(borrowed, &info)},
         {"a null result", BRAXEN_E_NULL, braxen_reader_next(reader, NULL)},
-        {"each free function's null", BRAXEN_E_NULL,
-         braxen_catalog_free(NULL) + braxen_language_free(NULL) - BRAXEN_E_NULL},
+        {"a null catalogue freed", BRAXEN_E_NULL, braxen_catalog_free(NULL)},
+        {"a null language freed", BRAXEN_E_NULL, braxen_language_free(NULL)},
+        {"a negative descriptor", BRAXEN_E_BAD_ARGUMENT,
+         braxen_reader_open_descriptor(-1, &unopened)},
+        {"a path with a NUL inside", BRAXEN_E_BAD_ARGUMENT,
+         braxen_reader_open_path("a\0b", 3, &unopened)},
+        {"a path that names nothing", BRAXEN_E_CANNOT_OPEN,
+         braxen_reader_open_path("no/such/log.bin", 15, &unopened)},
+        {"saving into a folder that is not there", BRAXEN_E_WRITE_FAILED,
+         braxen_writer_save(writer, "no/such/dir/x.bin", 17)},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         if (cases[i].expected != cases[i].got) {
@@ -296,6 +305,14 @@ static void everyHandleIsChecked(void) {
             ++failures;
         }
     }
+    CHECK(unopened == NULL);
+    /* What a writer saves reads back: here nothing, an empty log. */
+    CHECK_EQ(0, braxen_writer_save(writer, "cInterfaceSaved.bin", 19));
+    CHECK_EQ(0, braxen_reader_open_path("cInterfaceSaved.bin", 19, &unopened));
+    CHECK_EQ(0, braxen_reader_next(unopened, &result));
+    CHECK_EQ(BRAXEN_READ_END, result);
+    CHECK_EQ(0, braxen_reader_free(unopened));
+    remove("cInterfaceSaved.bin");
     CHECK_EQ(0, braxen_reader_free(reader));
     /* The reader's status goes with the reader. */
     CHECK_EQ(BRAXEN_E_INVALID_HANDLE, braxen_status_get_info(borrowed, &info));
@@ -329,7 +346,7 @@ static void damagedStreamsStopWithTheirOffset(void) {
     braxen_reader_open_memory(stream.data, stream.size, &reader);
     CHECK_EQ(0, braxen_reader_next(reader, &result));
     CHECK(braxen_reader_next(reader, &result) < 0);
-    CHECK(result == BRAXEN_READ_MALFORMED || result == BRAXEN_READ_UNREADABLE);
+    CHECK_EQ(BRAXEN_READ_MALFORMED, result);
     CHECK_EQ(0, braxen_reader_position(reader, &offset, NULL));
     CHECK_EQ(second, offset);
     braxen_status* status = NULL;

@@ -453,6 +453,11 @@ TEST(Catalog, LoadsFromAFileAndNamesAFileThatCannotBeRead) {
     EXPECT_EQ(catalog.loadFile("no/such/catalog.json", error), kFormatStatusCatalogUnreadable);
     EXPECT_EQ(error.rfind("no/such/catalog.json: ", 0), 0u) << error;
     EXPECT_EQ(catalog.loadFile(nullptr, error), kFormatStatusNullParameter);
+    // A folder: it opens on POSIX systems and fails when read; elsewhere it does not open.
+    EXPECT_EQ(catalog.loadFile(".", error), kFormatStatusCatalogUnreadable);
+#if !defined(_WIN32)
+    EXPECT_EQ(error, ".: the file cannot be read") << error;
+#endif
     EXPECT_EQ(catalog.languageCount(), 2u) << "a failed load keeps what was loaded";
 }
 

@@ -517,11 +517,9 @@ TEST(StatusReaderTest, EveryAllocationFailureIsAnErrorAndLeaksNothing) {
                     }
                     seen = readAll(reader, false);
                 });
-                if (seen.empty()) {
-                    return;
-                }
                 // A failure is an error at the item it hit; reading that item again succeeds.
-                if (seen != expected) {
+                // (Nothing seen: the open itself failed, which leaves nothing behind either.)
+                if (!seen.empty() && seen != expected) {
                     const tSeen& failed = seen.back();
                     EXPECT_EQ(failed.result, tReadResult::kFailed);
                     EXPECT_TRUE(failed.error == kKeelStatusOutOfMemory ||

@@ -57,7 +57,8 @@ enum class tReadResult : std::uint8_t {
     kMalformed,  // the bytes at offset() are no item (error() says why); reading stops there
     kTooLarge,   // the item at offset() is larger than the cap (kStatusReaderItemTooLarge);
                  // reading stops there
-    kFailed,     // the source failed or memory ran out (error()); reading stops there
+    kFailed,     // the source failed (error()): reading stops there; or memory ran out
+                 // (error() is an out-of-memory code): the item stays, and next() reads it again
 };
 
 // What the bytes are: statuses in DRAVIK's form (code i32, location flag u32, and with the flag
@@ -116,8 +117,9 @@ public:
 
     // Reads the next item. After kItem and kUnreadable the reader is ready for the following
     // one; after kEnd and kIncomplete, next() reads on from the source when it has more
-    // (kEnd stays kEnd on a source that has ended for good); after kMalformed, kTooLarge and
-    // kFailed it answers the same again, without reading.
+    // (kEnd stays kEnd on a source that has ended for good), as it does after kFailed for
+    // memory that ran out; after kMalformed, kTooLarge and a failed source it answers the same
+    // again, without reading.
     tReadResult next() noexcept;
 
     // The result of the last next() (kEnd before the first, kFailed with kStatusReaderNotOpen
