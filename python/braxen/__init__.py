@@ -10,6 +10,7 @@ from __future__ import annotations
 import ctypes
 import os
 import uuid
+import weakref
 from dataclasses import dataclass, field
 from typing import BinaryIO, Iterable, Iterator, List, Optional, Sequence, Tuple, Union
 
@@ -66,7 +67,7 @@ class CatalogError(BraxenError):
 
 def _check(code: int, what: str) -> int:
     if code < 0:
-        raise MemoryError(what) if code == -50352 else BraxenError(code, what)
+        raise MemoryError(what) if code == _native.ERROR_OUT_OF_MEMORY else BraxenError(code, what)
     return code
 
 
@@ -186,34 +187,28 @@ def _values_array(value_type: int, values: Sequence[Value]):
 
 
 def _make_description(description: Description) -> ctypes.c_void_p:
-    handle = _handle()
+    """A new description handle holding `description`; on any failure it is freed again."""
     if isinstance(description, GenericDescription):
-        _check(fast.braxen_description_new(2 if description.f64 else 1, ctypes.byref(handle)),
-               "a new description")
-        for function, arguments in description.steps:
-            code = function(handle, *arguments)
-            if code < 0:
-                fast.braxen_description_free(handle)
-                _check(code, "a setter of the description")
-        return handle
-    if isinstance(description, ConflictingDescription):
-        _check(lib.braxen_description_new(3, ctypes.byref(handle)), "a new description")
-        for pair in description.pairs:
-            code = lib.braxen_description_add_pair(handle, pair.attribute, pair.value_type,
-                                                   _values_array(pair.value_type, [pair.value]))
-            if code < 0:
-                lib.braxen_description_free(handle)
-                _check(code, "a pair")
-        return handle
-    if isinstance(description, DeviceDescription):
-        _check(lib.braxen_description_new(4, ctypes.byref(handle)), "a new description")
+        kind, steps = (2 if description.f64 else 1), list(description.steps)
+    elif isinstance(description, ConflictingDescription):
+        kind = 3
+        steps = [(lib.braxen_description_add_pair,
+                  (pair.attribute, pair.value_type, _values_array(pair.value_type, [pair.value])))
+                 for pair in description.pairs]
+    elif isinstance(description, DeviceDescription):
         guid = _native.GUID(tuple(description.device.bytes_le))
-        code = lib.braxen_description_set_device(handle, ctypes.byref(guid))
-        if code < 0:
-            lib.braxen_description_free(handle)
-            _check(code, "the device")
-        return handle
-    raise TypeError(f"braxen: not a description: {description!r}")
+        kind, steps = 4, [(lib.braxen_description_set_device, (ctypes.byref(guid),))]
+    else:
+        raise TypeError(f"braxen: not a description: {description!r}")
+    handle = _handle()
+    _check(fast.braxen_description_new(kind, ctypes.byref(handle)), "a new description")
+    try:
+        for function, arguments in steps:
+            _check(function(handle, *arguments), "a setter of the description")
+    except BaseException:
+        fast.braxen_description_free(handle)
+        raise
+    return handle
 
 
 # --- statuses ----------------------------------------------------------------------------------
@@ -422,17 +417,27 @@ def read(source: Source) -> Iterator[Status]:
     elif isinstance(source, (str, os.PathLike)):
         path = os.fsencode(source)
         code = lib.braxen_reader_open_path(path, len(path), ctypes.byref(reader))
-        if code < 0:
+        if code == _native.ERROR_CANNOT_OPEN:
             raise FileNotFoundError(f"braxen: cannot open {os.fsdecode(path)} (status {code})")
+        _check(code, "a reader")
     elif hasattr(source, "read"):
         keep = source.read()
         return read(keep)  # type: ignore[arg-type]
     else:
         raise TypeError(f"braxen.read: not a path, bytes or file: {source!r}")
-    return _statuses(reader, keep)
+    return _statuses(_Reader(reader), keep)
 
 
-def _statuses(reader: ctypes.c_void_p, keep: object) -> Iterator[Status]:
+class _Reader:
+    """A reader handle, freed once: when the statuses end, or when they are dropped unread."""
+
+    def __init__(self, handle: ctypes.c_void_p) -> None:
+        self.handle = handle
+        self.close = weakref.finalize(self, lib.braxen_reader_free, handle)
+
+
+def _statuses(owner: _Reader, keep: object) -> Iterator[Status]:
+    reader = owner.handle
     try:
         view = _handle()
         _check(lib.braxen_reader_status(reader, ctypes.byref(view)), "the reader's status")
@@ -455,7 +460,7 @@ def _statuses(reader: ctypes.c_void_p, keep: object) -> Iterator[Status]:
             raise StreamError(code, f"a status {_READ_NAMES.get(result.value, '?')}",
                               offset.value)
     finally:
-        lib.braxen_reader_free(reader)
+        owner.close()
         del keep
 
 
@@ -535,7 +540,7 @@ class _Language:
             code = function(self._handle, handle, self._buffer, len(self._buffer),
                             ctypes.byref(size))
         _check(code, "formatting a status")
-        return self._buffer.raw[:size.value].decode("utf-8", errors="replace")
+        return ctypes.string_at(self._buffer, size.value).decode("utf-8", errors="replace")
 
     def __del__(self) -> None:
         handle = getattr(self, "_handle", None)

@@ -23,10 +23,7 @@ def main(arguments: Optional[List[str]] = None) -> int:
     try:
         for status in read(options.file):
             sys.stdout.write(catalog.format(status, lang=options.lang))
-    except StreamError as error:
-        print(f"braxen: {error}", file=sys.stderr)
-        return 1
-    except OSError as error:
+    except (StreamError, OSError) as error:
         print(f"braxen: {error}", file=sys.stderr)
         return 1
     return 0

@@ -7,6 +7,8 @@ import sys
 from pathlib import Path
 from typing import Optional
 
+ERROR_OUT_OF_MEMORY = -50352
+ERROR_CANNOT_OPEN = -51322
 ERROR_BUFFER_TOO_SMALL = -51332
 
 
@@ -124,7 +126,7 @@ _SIGNATURES = {
     "braxen_status_pairs": [_P, ctypes.POINTER(ctypes.POINTER(Pair)), _PSIZE],
     "braxen_status_device": [_P, ctypes.POINTER(GUID)],
     "braxen_catalog_new": [_PP],
-    "braxen_catalog_load_file": [_STR, _SIZE],
+    "braxen_catalog_load_file": [_P, _STR, _SIZE],
     "braxen_catalog_load_text": [_P, _STR, _SIZE, _STR, _SIZE],
     "braxen_catalog_error": [_P, ctypes.c_char_p, _SIZE, _PSIZE],
     "braxen_catalog_free": [_P],
@@ -147,7 +149,6 @@ _SIGNATURES = {
     "braxen_writer_data": [_P, ctypes.POINTER(ctypes.POINTER(ctypes.c_uint8)), _PSIZE],
     "braxen_writer_save": [_P, _STR, _SIZE],
 }
-_SIGNATURES["braxen_catalog_load_file"] = [_P, _STR, _SIZE]
 
 for _name, _arguments in _SIGNATURES.items():
     _function = getattr(lib, _name)

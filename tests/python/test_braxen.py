@@ -135,9 +135,22 @@ def test_messages_in_english_and_german(cpp_stream, example_dir):
 
 @pytest.mark.parametrize("cut", [1, 7, 100, 600])
 def test_a_truncated_stream_raises_with_its_offset(cpp_stream, cut):
+    kept = len(cpp_stream) - cut
+    # The status that is cut short is the last one that begins before the cut.
+    offsets = [status.offset for status in braxen.read(cpp_stream)]
     with pytest.raises(braxen.StreamError) as raised:
-        list(braxen.read(cpp_stream[:len(cpp_stream) - cut]))
-    assert 0 <= raised.value.offset < len(cpp_stream)
+        list(braxen.read(cpp_stream[:kept]))
+    assert raised.value.offset == max(offset for offset in offsets if offset < kept)
+
+
+def test_a_reader_dropped_unread_closes_its_file(tmp_path, cpp_stream):
+    import os
+    path = tmp_path / "log.bin"
+    path.write_bytes(cpp_stream)
+    descriptors = len(os.listdir("/proc/self/fd"))
+    for _ in range(20):
+        braxen.read(path)
+    assert len(os.listdir("/proc/self/fd")) == descriptors
 
 
 def test_a_damaged_stream_raises_with_its_offset(cpp_stream):
