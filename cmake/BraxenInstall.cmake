@@ -92,20 +92,20 @@ else()
   set(BRAXEN_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
   set(BRAXEN_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen.pc.in ${PROJECT_BINARY_DIR}/package/braxen.pc
-  @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/braxen.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT development)
-configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen-format.pc.in
-  ${PROJECT_BINARY_DIR}/package/braxen-format.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/braxen-format.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT development)
+# One pkg-config file from its template in codegen/, installed with `component`.
+function(braxen_install_pc name component)
+  configure_file(${PROJECT_SOURCE_DIR}/codegen/${name}.pc.in ${PROJECT_BINARY_DIR}/package/${name}.pc
+    @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/${name}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT ${component})
+endfunction()
+braxen_install_pc(braxen development)
+braxen_install_pc(braxen-format development)
 
 # The C interface in an export set of its own, braxenCTargets.cmake, which the package includes
 # when it is there (find_package(braxen COMPONENTS c)), and the Python package over it, which
-# finds the library two folders up from itself: <prefix>/lib/python3/site-packages/braxen.
+# finds the library in <prefix>/lib from where it lies, <prefix>/lib/python3/site-packages/braxen.
 install(TARGETS braxenc
   EXPORT braxenCTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT c
@@ -115,11 +115,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/source/c/include/braxen/c/braxen.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/braxen/c COMPONENT c)
 # A C consumer without CMake takes the flags from pkg-config: its library alone, which finds
 # the libraries it needs by itself.
-configure_file(${PROJECT_SOURCE_DIR}/codegen/braxen-c.pc.in ${PROJECT_BINARY_DIR}/package/braxen-c.pc
-  @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/braxen-c.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT c)
+braxen_install_pc(braxen-c c)
 install(EXPORT braxenCTargets
   NAMESPACE braxen::
   DESTINATION ${BRAXEN_INSTALL_CMAKEDIR}

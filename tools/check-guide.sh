@@ -47,7 +47,7 @@ printf '\n== the guide'"'"'s C++ blocks as one program, built against %s\n' "$pr
 program=$work/examples/guide
 mkdir -p "$program"
 cp examples/guide/consumer/CMakeLists.txt "$program/"
-python3 examples/guide/checkGuide.py --program "$program/guide.cpp" docs/guide.md
+python3 examples/guide/checkGuide.py --source examples/guide/guide.cpp --program "$program/guide.cpp" docs/guide.md
 echo "$(wc -l <"$program/guide.cpp") lines of C++ from docs/guide.md"
 cmake -S "$program" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
   "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$work/=" \
@@ -61,6 +61,6 @@ esac
 cmake --build "$work/build" || fail "the guide's program does not build as the guide shows it"
 
 printf '\n== run it\n'
-python3 examples/guide/checkGuide.py --run docs/guide.md -- "$work/build/guide" ||
+python3 examples/guide/checkGuide.py --source examples/guide/guide.cpp --run docs/guide.md -- "$work/build/guide" ||
   fail "the guide's program"
 printf '\ncheck-guide: the guide builds and runs as it stands\n'

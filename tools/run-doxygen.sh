@@ -4,12 +4,12 @@
 # function, enumerator or macro without its comment, or a comment Doxygen cannot read.
 #
 # The headers are the include folders that are installed: the library's, the formatting
-# library's, the platform stand-ins' with their test controls, and the C interface's when it is
-# there. Their // comments are the documentation as they stand; Doxygen reads each header
-# through this script's filter (--filter), which turns a header's opening paragraph into the
-# page of its file and every other comment line of its own into a /// line, keeps the
-# comments' characters as text, and gives the declarations under one comment that comment
-# each. Warnings name the header's own lines.
+# library's, the platform stand-ins' with their test controls, and the C interface's; a folder
+# that is missing stops the script. Their // comments are the documentation as they stand;
+# Doxygen reads each header through this script's filter (--filter), which turns a header's
+# opening paragraph into the page of its file and every other comment line of its own into a
+# /// line, keeps the comments' characters as text, and gives the declarations under one
+# comment that comment each. Warnings name the header's own lines.
 #
 # Usage: tools/run-doxygen.sh [output-folder]   (default build/doxygen)
 set -euo pipefail
@@ -129,7 +129,8 @@ output=$(realpath "$output")
 inputs=()
 for folder in source/include source/format/include source/c/include platform/keel/include \
   platform/velkan/include platform/dravik/include platform/stl/include; do
-  [ -d "$folder" ] && inputs+=("$root/$folder")
+  [ -d "$folder" ] || { echo "run-doxygen: no $folder" >&2; exit 1; }
+  inputs+=("$root/$folder")
 done
 
 command -v doxygen >/dev/null || tools/install-deps.sh linux

@@ -82,7 +82,10 @@ def _candidates() -> list[str]:
     found: list[str] = []
     # Installed by CMake: <prefix>/lib/python3/site-packages/braxen, the library in <prefix>/lib
     # (<prefix>/bin for the DLL).
-    for folder in (here, here.parents[2], here.parents[3] / "bin"):
+    folders = [here]
+    if len(here.parents) > 3:
+        folders += [here.parents[2], here.parents[3] / "bin"]
+    for folder in folders:
         for name in _library_names():
             if (folder / name).exists():
                 found.append(str(folder / name))
