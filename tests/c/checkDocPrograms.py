@@ -1,7 +1,8 @@
-"""The complete programs of docs/c-interface.md and docs/python.md, as a reader uses them:
-installs the build into a fresh prefix, builds the C page's program with the page's CMake
-project against it, runs both programs over the example's stream and checks that each prints
-the example's messages in English and German, and that each page shows that output.
+"""The complete programs of docs/c-interface.md, docs/reading-logs.md and docs/python.md, as a
+reader uses them: installs the build into a fresh prefix, builds the C page's program with the
+page's CMake project and with its pkg-config line, and the log reader's with its pkg-config
+line, against it, runs every program over the example's stream and checks that each prints the
+example's messages in English and German, and that the C and Python pages show that output.
 
 checkDocPrograms.py --build BUILD --source SOURCE --stream STREAM --work WORK [--generator G]
 """
@@ -79,6 +80,27 @@ def main() -> int:
         if printed != expected:
             failures.append(f"{page.name}: built through pkg-config, the program prints "
                             f"something else:\n{printed}")
+
+    # The log reader's page: its program built with the page's pkg-config line, run in both
+    # languages; each message is printed after its status's offset.
+    page = source / "docs" / "reading-logs.md"
+    if shutil.which("pkg-config") and shutil.which("c++"):
+        program = work / "logview"
+        (work / "logview.cpp").write_text(blocks(page, "cpp")[0], encoding="utf-8")
+        if "$(pkg-config --cflags --libs braxen-format)" not in page.read_text(encoding="utf-8"):
+            failures.append(f"{page.name}: the pkg-config line is not the one checked")
+        environment = dict(os.environ, PKG_CONFIG_PATH=str(prefix / "lib" / "pkgconfig"))
+        flags = run(["pkg-config", "--cflags", "--libs", "braxen-format"], env=environment)
+        libdir = run(["pkg-config", "--variable=libdir", "braxen"], env=environment)
+        run(["c++", "-std=c++20", str(work / "logview.cpp"), *flags.stdout.decode().split(),
+             "-Wall", "-Wextra", "-Werror", "-Wl,-rpath," + libdir.stdout.decode().strip(),
+             "-o", str(program)])
+        printed = ""
+        for language in ("en", "de"):
+            printed += run([str(program), options.stream, str(example / "catalog.json"),
+                            language]).stdout.decode("utf-8")
+        if re.sub(r"^offset [0-9]+: ", "", printed, flags=re.M) != expected:
+            failures.append(f"{page.name}: the program prints something else:\n{printed}")
 
     page = source / "docs" / "python.md"
     program = work / "printStatuses.py"
