@@ -185,6 +185,10 @@ template <class T> std::int32_t freeObject(const void* handle) noexcept {
 // The kind of a description (BRAXEN_DESCRIPTION_), and whether its internal status is sound.
 std::int32_t descriptionKind(const nDRAVIK100::iStatus2Description* description) noexcept;
 bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexcept;
+// A code of the library or its platform as the C interface answers it: memory that ran out is
+// BRAXEN_E_OUT_OF_MEMORY whichever layer ran out of it (VELKAN's streams have a code of their
+// own); every other code as it is.
+std::int32_t cCode(std::int32_t code) noexcept;
 // The answer of a status made as a copy of `source`'s description: the copy's `status`, or
 // BRAXEN_E_OUT_OF_MEMORY when a sound description's clone ran out of memory, which the clone
 // records inside itself; the copy must be as sound as what it copies.

@@ -49,10 +49,14 @@ bool descriptionValid(const nDRAVIK100::iStatus2Description* description) noexce
     return true;
 }
 
+std::int32_t cCode(std::int32_t code) noexcept {
+    return code == nVELKAN100::kVelkanStatusOutOfMemory ? BRAXEN_E_OUT_OF_MEMORY : code;
+}
+
 std::int32_t copyOutcome(std::int32_t status, const nDRAVIK100::iStatus2Description* source,
                          const nDRAVIK100::iStatus2Description* copy) noexcept {
     if (status < 0) {
-        return status;
+        return cCode(status);
     }
     return descriptionValid(source) && !descriptionValid(copy) ? BRAXEN_E_OUT_OF_MEMORY : 0;
 }

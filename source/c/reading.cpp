@@ -336,7 +336,7 @@ int32_t braxen_reader_next(braxen_reader* handle, int32_t* result) {
     case tReadResult::kIncomplete:
         return 0;
     default:
-        return reader->reader.error();
+        return cCode(reader->reader.error());
     }
 }
 

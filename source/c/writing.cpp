@@ -398,8 +398,8 @@ int32_t braxen_writer_write(braxen_writer* handle, braxen_status* statusHandle) 
     }
     object->status->writeExternal(writer->writer, status);
     if (status < 0) {
-        writer->failure = status;
-        return status;
+        writer->failure = cCode(status);
+        return writer->failure;
     }
     return 0;
 }

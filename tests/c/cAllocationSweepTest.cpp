@@ -48,23 +48,33 @@ TEST(cAllocationSweep, makingAndWritingTheStatuses) {
         tKeelLeakCheck leaks;
         braxen_status* statuses[EXAMPLE_STATUS_COUNT] = {};
         braxen_writer* writer = nullptr;
+        bool writing = false;
         const std::int32_t status = keelRunFailingAt(n, [&] {
             std::int32_t made = example_make_statuses(kLines, statuses);
             if (made == 0) {
                 made = braxen_writer_new(&writer);
             }
+            writing = made == 0;
             for (int i = 0; made == 0 && i < EXAMPLE_STATUS_COUNT; ++i) {
                 made = braxen_writer_write(writer, statuses[i]);
             }
             return made;
         });
+        const std::uint8_t* data = nullptr;
+        std::size_t size = 0;
         if (status == 0) {
-            const std::uint8_t* data = nullptr;
-            std::size_t size = 0;
             ASSERT_EQ(0, braxen_writer_data(writer, &data, &size));
             EXPECT_TRUE(expected == std::string(reinterpret_cast<const char*>(data), size)) << n;
         } else {
-            EXPECT_LT(status, 0) << n;
+            // Out of memory where it ran out; a setter after a failed one says the description
+            // failed.
+            EXPECT_TRUE(status == BRAXEN_E_OUT_OF_MEMORY || status == BRAXEN_E_DESCRIPTION_FAILED)
+                << status << " at " << n;
+        }
+        if (status != 0 && writing) {
+            // A writer that failed keeps saying so: its stream lacks a status.
+            EXPECT_EQ(BRAXEN_E_WRITER_FAILED, braxen_writer_data(writer, &data, &size)) << n;
+            EXPECT_EQ(BRAXEN_E_WRITER_FAILED, braxen_writer_write(writer, statuses[0])) << n;
         }
         if (writer != nullptr) {
             EXPECT_EQ(0, braxen_writer_free(writer));
@@ -132,7 +142,18 @@ TEST(cAllocationSweep, readingWalkingAndFormatting) {
         if (status == 0 || status == BRAXEN_W_DESCRIPTION_INVALID) {
             EXPECT_EQ(EXAMPLE_STATUS_COUNT, read) << n;
         } else {
-            EXPECT_LT(status, 0) << n;
+            EXPECT_EQ(BRAXEN_E_OUT_OF_MEMORY, status) << n;
+        }
+        if (status < 0 && reader != nullptr) {
+            // The reader stays usable: with memory back it reads on to the log's end (a status
+            // whose reading ran out of memory is read again).
+            std::int32_t result = 0;
+            std::int32_t code = 0;
+            while ((code = braxen_reader_next(reader, &result)) == 0 &&
+                   result == BRAXEN_READ_ITEM) {
+            }
+            EXPECT_EQ(0, code) << n;
+            EXPECT_EQ(BRAXEN_READ_END, result) << n;
         }
         if (reader != nullptr) {
             EXPECT_EQ(0, braxen_reader_free(reader));
@@ -156,7 +177,11 @@ TEST(cAllocationSweep, loadingACatalogue) {
             return code != 0 ? code
                              : braxen_catalog_load_text(catalog, json, std::strlen(json), "c", 1);
         });
-        EXPECT_LE(status, 0) << n;
+        EXPECT_TRUE(status == 0 || status == BRAXEN_E_OUT_OF_MEMORY) << status << " at " << n;
+        if (status != 0 && catalog != nullptr) {
+            // The catalogue stays usable: with memory back the same text loads.
+            EXPECT_EQ(0, braxen_catalog_load_text(catalog, json, std::strlen(json), "c", 1)) << n;
+        }
         if (catalog != nullptr) {
             EXPECT_EQ(0, braxen_catalog_free(catalog));
         }
