@@ -10,6 +10,7 @@
 #include "braxen/raise.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
+#include "braxenTestSupport/allocationSweep.h"
 #include "keel/keelTesting.h"
 
 namespace {
@@ -124,25 +125,20 @@ TEST_F(tRaiseTest, KeepsTheStatusRules) {
 // case, the answer says that a part was lost, and nothing leaks.
 TEST_F(tRaiseTest, OutOfMemoryLosesAPartNeverTheCode) {
     const tDeviceGUIDStatusDescription description(nVELKAN100::tGUID(_GUID{7, 8, 9, {1}}));
-    const std::uint64_t points = keelSweepAllocationFailures([&](std::uint64_t n) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
-        const tKeelLeakCheck attemptLeaks;
-        {
-            tStatus2 status;
-            const std::uint64_t failuresBefore = keelInjectedFailures();
-            const std::int32_t answer = keelRunFailingAt(
-                n, [&] { return raise(status, -71040, "mydriver", &description); });
-            EXPECT_EQ(status.getCode(), -71040);
-            if (keelInjectedFailures() != failuresBefore) {
-                EXPECT_LT(answer, 0);
-            } else {
-                EXPECT_EQ(answer, 0);
-                EXPECT_STREQ(status.getComponent(), "mydriver");
-                EXPECT_NE(descriptionCast<tDeviceGUIDStatusDescription>(status.getDescription()),
-                          nullptr);
-            }
+    const std::uint64_t points = nTESTSUPPORT::sweepWithoutLeaks([&](std::uint64_t n) {
+        tStatus2 status;
+        std::int32_t answer = 0;
+        const bool failed = nTESTSUPPORT::failsAt(
+            n, [&] { answer = raise(status, -71040, "mydriver", &description); });
+        EXPECT_EQ(status.getCode(), -71040);
+        if (failed) {
+            EXPECT_LT(answer, 0);
+        } else {
+            EXPECT_EQ(answer, 0);
+            EXPECT_STREQ(status.getComponent(), "mydriver");
+            EXPECT_NE(descriptionCast<tDeviceGUIDStatusDescription>(status.getDescription()),
+                      nullptr);
         }
-        EXPECT_EQ(attemptLeaks.leakedAllocations(), 0);
     });
     EXPECT_GT(points, 0u);
 }

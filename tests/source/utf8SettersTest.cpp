@@ -16,6 +16,7 @@
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/tVariantAttributeData.h"
 #include "braxen/utf8.h"
+#include "braxenTestSupport/allocationSweep.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
 #include "keel/keelTesting.h"
 
@@ -152,20 +153,13 @@ template <class tDescription, class Setter> void sweepSetter(const char* name, S
     tDescription plain;
     setter(plain);
     ASSERT_EQ(plain.isValid(), 1u);
-    const std::uint64_t points = keelSweepAllocationFailures([&](std::uint64_t n) {
-        SCOPED_TRACE("allocation " + std::to_string(n) + " failing");
-        const tKeelLeakCheck leaks;
-        {
-            const std::uint64_t before = keelInjectedFailures();
-            tDescription description;
-            keelRunFailingAt(n, [&] { setter(description); });
-            if (keelInjectedFailures() != before) {
-                EXPECT_EQ(description.isValid(), 0u);
-            } else {
-                EXPECT_EQ(description == plain, 1u);
-            }
+    const std::uint64_t points = nTESTSUPPORT::sweepWithoutLeaks([&](std::uint64_t n) {
+        tDescription description;
+        if (nTESTSUPPORT::failsAt(n, [&] { setter(description); })) {
+            EXPECT_EQ(description.isValid(), 0u) << "with allocation " << n << " failing";
+        } else {
+            EXPECT_EQ(description == plain, 1u) << "with allocation " << n << " failing";
         }
-        EXPECT_EQ(leaks.leakedAllocations(), 0);
     });
     EXPECT_GT(points, 0u);
 }

@@ -11,29 +11,14 @@
 
 #include "_statusRules.h"
 #include "braxen/stl/string.h"
+#include "braxenTestSupport/allocationSweep.h"
 #include "dravik/dravikStatus.h"
 #include "keel/keelTesting.h"
 
 namespace nBRAXEN100::nTEXTTESTING {
 
-// Runs operation() with the n-th allocation from now failing (KEEL's keelRunFailingAt) and
-// answers whether the operation reached that allocation.
-template <class Operation> bool failsAt(std::uint64_t n, Operation&& operation) {
-    const std::uint64_t before = keelInjectedFailures();
-    keelRunFailingAt(n, std::forward<Operation>(operation));
-    return keelInjectedFailures() != before;
-}
-
-// KEEL's sweep over every allocation point, with each attempt checked for leaks: attempt(n)
-// builds its objects, runs the conversion through failsAt(n, ...) and checks the outcome.
-// Answers the number of attempts in which the failure fired.
-template <class Attempt> std::uint64_t sweepWithoutLeaks(Attempt&& attempt) {
-    return keelSweepAllocationFailures([&](std::uint64_t n) {
-        const tKeelLeakCheck leaks;
-        attempt(n);
-        EXPECT_EQ(leaks.leakedAllocations(), 0) << "with allocation " << n << " failing";
-    });
-}
+using nTESTSUPPORT::failsAt;
+using nTESTSUPPORT::sweepWithoutLeaks;
 
 // A status raised by the conversions: the code, "braxenu", one of their source files, a line,
 // no description.
