@@ -2,9 +2,9 @@
 // run: a log of the example driver's four statuses repeated, read status by status through the
 // library (each status's description made by its class name, as any reader makes it). The
 // file case opens the log by its path (openPath: a FILE*, read with fread into the reader's
-// 64 KiB buffer); the memory case has the whole log loaded before the timing. A third case, the peer both are held to, is the loop a consumer
-// writes over the library's in-memory stream reader. Figures are ns per status; the goal is the
-// file within 1.1 of memory.
+// 64 KiB buffer); the memory case has the whole log loaded before the timing. A third case, the
+// peer both are held to, is the loop a consumer writes over the library's in-memory stream reader.
+// Figures are ns per status; the goal is the file within 1.1 of memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -143,9 +143,9 @@ typedef struct braxen_guid {
 #define BRAXEN_READ_UNREADABLE 3 /* a soundly framed status the library refuses; skipped */
 #define BRAXEN_READ_MALFORMED 4  /* bytes that are no status; reading stops */
 #define BRAXEN_READ_TOO_LARGE 5  /* a status larger than the reader takes; reading stops */
-#define BRAXEN_READ_FAILED 6     /* the source failed: reading stops; or memory ran out
-                                  * (BRAXEN_E_OUT_OF_MEMORY): the next call reads the same
-                                  * status again */
+/* The source failed, and reading stops; or memory ran out (BRAXEN_E_OUT_OF_MEMORY), and the
+ * next call reads the same status again. */
+#define BRAXEN_READ_FAILED 6
 
 /* A reader of statuses written one after the other. Over bytes in memory, which must outlive
  * the reader (they are not copied); a file by its path; or a file descriptor, which stays
