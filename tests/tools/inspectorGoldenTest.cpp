@@ -531,6 +531,22 @@ TEST(InspectorForms, AutoPrefersStatusesToOnlyNullObjects) {
     EXPECT_NE(run.out.find("read as statuses"), std::string::npos) << run.out;
 }
 
+// A log longer than the first read, whose first status begins with 00 (code 0, the null object
+// marker): wherever that read ends inside a status (in a count, in a string's bytes, at a field's
+// start), the log is read as statuses.
+TEST(InspectorForms, AutoReadsALongLogOfStatusesWhereverItsFirstReadEnds) {
+    for (std::size_t fileLength = 190; fileLength < 240; ++fileLength) {
+        tByteBuilder log;
+        const std::string file(fileLength, 'f');
+        for (int i = 0; i < 1000; ++i) {
+            log.i32(0).u32(1).narrow("exampleDriver").narrow(file).u32(7).u8(0);
+        }
+        const tRun run = inspectBytes(log.get());
+        EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitDecoded) << fileLength << run.err;
+        EXPECT_NE(run.out.find("read as statuses"), std::string::npos) << fileLength;
+    }
+}
+
 TEST(InspectorForms, ForcedFormIsKept) {
     nBRAXENINSPECT::tOptions options;
     options.form = nBRAXENINSPECT::tInputForm::kObjects;

@@ -154,8 +154,7 @@ bool allNull(const tScan& scan) {
 // Whether a scan of the first bytes of an input failed for a reason of its own, not only
 // because the bytes were cut where the first read ended.
 bool failedForReal(const tScan& scan, bool cut) {
-    return scan.failed &&
-           !(cut && scan.errorMessage.starts_with("read past the end of the stream"));
+    return scan.failed && !(cut && scan.ranOut);
 }
 
 // The form of an input from its first bytes (all of it, when `cut` is false): objects when the

@@ -92,6 +92,7 @@ public:
     void result(tScan& scan) {
         scan.failed = _failed;
         scan.lastItemPartial = _lastItemPartial;
+        scan.ranOut = _ranOut;
         scan.errorOffset = _errorOffset;
         scan.errorMessage = std::move(_errorMessage);
     }
@@ -171,6 +172,7 @@ private:
         if (_failed) {
             return false;
         }
+        _ranOut = _limit == _end;
         failAt(_position,
                std::string("read past the end of the ") +
                    (_limit == _end ? "stream" : "object's body") + ": " + what + " needs " +
@@ -265,6 +267,7 @@ private:
         }
         const std::uint64_t count = little(4);
         if (count > left() / unitSize) {
+            _ranOut = !_failed && _limit == _end;
             fail(start,
                  (kind == tKind::kWideString ? "wide string of " : "string of ") +
                      std::to_string(count) + (unitSize == 2 ? " units" : " bytes") +
@@ -615,6 +618,7 @@ private:
     std::vector<tSegment> _path;
     bool _failed = false;
     bool _lastItemPartial = false;
+    bool _ranOut = false; // the failure is only that the stream's bytes stop
     std::size_t _errorOffset = 0;
     std::string _errorMessage;
 };

@@ -27,6 +27,7 @@ struct tScan {
     std::vector<tNode> items; // the objects, or the statuses
     bool failed = false;
     bool lastItemPartial = false; // decoding stopped inside the last item
+    bool ranOut = false;          // it failed only because the stream's bytes stop
     std::size_t errorOffset = 0;
     std::string errorMessage;
 };
