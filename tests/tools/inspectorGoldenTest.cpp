@@ -33,6 +33,7 @@
 #include "braxen/tVariantAttributeData.h"
 #include "braxen/versions.h"
 #include "braxenTestSupport/descriptionTestSupport.h"
+#include "braxenTestSupport/failingNew.h"
 #include "dravik/dravikStatus.h"
 #if defined(BRAXEN_EXAMPLE_CATALOG)
 #include "driverStatuses.h"
@@ -1197,6 +1198,39 @@ TEST(InspectorLowMemory, EveryAllocationFailureIsReportedAndNothingLeaks) {
             EXPECT_EQ(leaks.leakedAllocations(), 0) << "failing allocation " << n;
         });
         EXPECT_GT(fired, 0u);
+    }
+}
+
+// The report's own text runs out of memory anywhere (a failing operator new of this program):
+// the run ends with the usage exit and its line, never a crash or a report cut short; a run that
+// meets no failure gives the whole report.
+TEST(InspectorLowMemory, EveryAllocationOfTheReportCanFail) {
+    BRAXEN_SKIP_UNLESS_FAILURES_REACH;
+    const tBytes stream = statusesStream();
+    for (const bool json : {false, true}) {
+        for (const bool lines : {false, true}) {
+            nBRAXENINSPECT::tOptions options;
+            options.json = json && !lines;
+            options.jsonLines = json && lines;
+            const tRun whole = inspectBytes(stream, options);
+            ASSERT_EQ(whole.exitStatus, nBRAXENINSPECT::kExitDecoded) << whole.err;
+            std::size_t failures = 0;
+            bool failed = true;
+            for (std::size_t n = 1; failed; ++n) {
+                tRun run;
+                failed = failingAt(n, [&] {
+                    run.exitStatus = nBRAXENINSPECT::inspect(stream, options, run.out, run.err);
+                });
+                if (!failed) {
+                    EXPECT_EQ(run.out, whole.out);
+                    continue;
+                }
+                ++failures;
+                EXPECT_EQ(run.exitStatus, nBRAXENINSPECT::kExitUsage) << "allocation " << n;
+                EXPECT_EQ(run.err, "braxen-inspect: out of memory\n") << "allocation " << n;
+            }
+            EXPECT_GT(failures, 10u);
+        }
     }
 }
 

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 
@@ -664,8 +667,29 @@ private:
 
 } // namespace
 
-int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::string& out,
-            std::string& err) {
+namespace {
+
+// The tool's one boundary for what the standard containers throw (and for text the formatting
+// library could not make): memory that ran out ends the run with the usage exit and a line.
+template <class Work> int guarded(std::string& err, Work&& work) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    try {
+        err += "braxen-inspect: out of memory\n";
+    } catch (...) {
+    }
+    return kExitUsage;
+}
+
+} // namespace
+
+namespace {
+
+int inspectUnguarded(std::span<const std::uint8_t> bytes, const tOptions& options, std::string& out,
+                     std::string& err) {
     tInput input;
     input.memory = bytes;
     input.inMemory = true;
@@ -674,8 +698,8 @@ int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::s
     return tInspection(input, options, sink, err).run(bytes.size(), true);
 }
 
-int run(std::span<const char* const> arguments, std::string& out, std::string& err,
-        std::FILE* stream) {
+int runUnguarded(std::span<const char* const> arguments, std::string& out, std::string& err,
+                 std::FILE* stream) {
     tOptions options;
     std::string error;
     if (!parseArguments(arguments, options, error)) {
@@ -703,6 +727,8 @@ int run(std::span<const char* const> arguments, std::string& out, std::string& e
     tInput input;
     const bool standardInput = options.path.empty() || options.path == "-";
     std::FILE* file = nullptr;
+    // Closed however the run ends, also when memory runs out in the middle of it.
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> closing(nullptr, &std::fclose);
     if (standardInput) {
 #if defined(_WIN32)
         _setmode(_fileno(stdin), _O_BINARY);
@@ -716,6 +742,7 @@ int run(std::span<const char* const> arguments, std::string& out, std::string& e
                    "\n";
             return kExitUsage;
         }
+        closing.reset(file);
         input.descriptor = fileno(file);
         input.name = "'" + options.path + "'";
     }
@@ -733,11 +760,19 @@ int run(std::span<const char* const> arguments, std::string& out, std::string& e
         sizeKnown = !options.follow;
     }
     tSink sink{out, stream};
-    const int exitStatus = tInspection(input, options, sink, err).run(size, sizeKnown);
-    if (file != nullptr) {
-        std::fclose(file);
-    }
-    return exitStatus;
+    return tInspection(input, options, sink, err).run(size, sizeKnown);
+}
+
+} // namespace
+
+int inspect(std::span<const std::uint8_t> bytes, const tOptions& options, std::string& out,
+            std::string& err) {
+    return guarded(err, [&] { return inspectUnguarded(bytes, options, out, err); });
+}
+
+int run(std::span<const char* const> arguments, std::string& out, std::string& err,
+        std::FILE* stream) {
+    return guarded(err, [&] { return runUnguarded(arguments, out, err, stream); });
 }
 
 } // namespace nBRAXENINSPECT

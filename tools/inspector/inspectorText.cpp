@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "_statusRules.h"
 #include "braxen/format/text.h"
@@ -144,8 +145,21 @@ double doubleOf(const tNode& node) {
     return value;
 }
 
+namespace {
+
+// The formatting library answers memory that ran out with a status and its text cut back; the
+// report must not go on without the text, so it becomes the exception the tool's entry points
+// turn into their out-of-memory exit.
+void textOrThrow(std::int32_t status) {
+    if (status < 0) {
+        throw std::bad_alloc();
+    }
+}
+
+} // namespace
+
 void appendQuoted(std::string& out, std::u16string_view units) {
-    nBRAXENFORMAT100::appendQuoted(out, units, nBRAXENFORMAT100::tQuoting::kJson);
+    textOrThrow(nBRAXENFORMAT100::appendQuoted(out, units, nBRAXENFORMAT100::tQuoting::kJson));
 }
 
 void appendQuoted(std::string& out, std::string_view bytes) {
@@ -164,7 +178,7 @@ void appendQuoted(std::string& out, std::string_view bytes) {
 }
 
 void appendQuotedSlow(std::string& out, std::string_view bytes) {
-    nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson);
+    textOrThrow(nBRAXENFORMAT100::appendQuotedBytes(out, bytes, nBRAXENFORMAT100::tQuoting::kJson));
 }
 
 namespace {
