@@ -602,6 +602,33 @@ bool objectMatches(const tNode& node, tLabel label, const tObject* object) {
 
 namespace {
 
+// Where the library's tree first differs from the stream's, as a sentence; empty when the
+// two hold the same items (offsets and notes aside).
+std::string firstDifference(const tNode& stream, const tNode& library) {
+    std::vector<const tNode*> path;
+    return differenceAt(stream, library, path);
+}
+
+// Moves the walks of the library's tree onto the stream's tree, wherever the two have an
+// object of the same class at the same place.
+void transferWalks(tNode& stream, tNode& library) {
+    if (stream.kind != library.kind) {
+        return;
+    }
+    if (stream.kind == tKind::kObject) {
+        if (stream.object->className != library.object->className) {
+            return;
+        }
+        stream.object->walked = library.object->walked;
+        stream.object->walkOfFailed = library.object->walkOfFailed;
+        stream.object->walk = std::move(library.object->walk);
+    }
+    const std::size_t common = std::min(stream.children.size(), library.children.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        transferWalks(stream.children[i], library.children[i]);
+    }
+}
+
 // Compares what the library read with the stream's node: directly when that is enough, else
 // through the library's tree (`build` appends it to a root), which says where the two differ,
 // which a walk needs and which the plain twin always builds.
@@ -665,29 +692,6 @@ tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tNode
         }
     }
     return view;
-}
-
-std::string firstDifference(const tNode& stream, const tNode& library) {
-    std::vector<const tNode*> path;
-    return differenceAt(stream, library, path);
-}
-
-void transferWalks(tNode& stream, tNode& library) {
-    if (stream.kind != library.kind) {
-        return;
-    }
-    if (stream.kind == tKind::kObject) {
-        if (stream.object->className != library.object->className) {
-            return;
-        }
-        stream.object->walked = library.object->walked;
-        stream.object->walkOfFailed = library.object->walkOfFailed;
-        stream.object->walk = std::move(library.object->walk);
-    }
-    const std::size_t common = std::min(stream.children.size(), library.children.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        transferWalks(stream.children[i], library.children[i]);
-    }
 }
 
 } // namespace nBRAXENINSPECT

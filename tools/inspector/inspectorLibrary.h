@@ -47,12 +47,4 @@ tLibraryView readObjectThroughLibrary(std::span<const std::uint8_t> frame, tNode
 tLibraryView readStatusThroughLibrary(std::span<const std::uint8_t> bytes, tNode& stream,
                                       const tLibraryRead& how);
 
-// Where the library's tree first differs from the stream's, as a sentence; empty when the
-// two hold the same items (offsets and notes aside).
-std::string firstDifference(const tNode& stream, const tNode& library);
-
-// Moves the walks of the library's tree onto the stream's tree, wherever the two have an
-// object of the same class at the same place.
-void transferWalks(tNode& stream, tNode& library);
-
 } // namespace nBRAXENINSPECT

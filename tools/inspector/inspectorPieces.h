@@ -19,6 +19,17 @@ namespace nBRAXENINSPECT {
 using nBRAXEN100::nDECIMALDIGITS::kMostDecimalChars;
 using nBRAXEN100::nDECIMALDIGITS::writeDecimalText;
 
+// Copies a literal (without its NUL) or a text to `to` and answers the end: the one-piece
+// writers' constant parts, their sizes known when compiling.
+template <std::size_t N> char* copy(char* to, const char (&literal)[N]) noexcept {
+    std::memcpy(to, literal, N - 1);
+    return to + N - 1;
+}
+inline char* copy(char* to, std::string_view text) noexcept {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
 // The number of decimal digits of `value`: from the bits it takes, at most one too many.
 inline std::size_t decimalLength(std::uint64_t value) noexcept {
     static constexpr std::uint64_t kPowers[] = {1,
@@ -96,11 +107,7 @@ public:
         }
     }
     template <class Integer> void decimal(Integer value) {
-        if constexpr (static_cast<Integer>(-1) < 0) {
-            took(writeDecimalText(room(kMostDecimalChars), static_cast<std::int64_t>(value)));
-        } else {
-            took(writeDecimalText(room(kMostDecimalChars), static_cast<std::uint64_t>(value)));
-        }
+        took(writeDecimalText(room(kMostDecimalChars), value));
     }
 
     // Appends what is gathered to the output and answers it, for a writer that appends to it

@@ -848,14 +848,6 @@ char* copyType(char* to, tKind kind) {
 constexpr std::size_t kLongestPieceName = 64;
 constexpr std::size_t kNodeHead = 512;
 
-template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
-    std::memcpy(to, literal, N - 1);
-    return to + N - 1;
-}
-char* copy(char* to, std::string_view text) {
-    std::memcpy(to, text.data(), text.size());
-    return to + text.size();
-}
 // A name of a code, the inspector's own and printable ASCII (at most 40 bytes), or null.
 char* copyName(char* to, const char* name) {
     if (name == nullptr) {

@@ -430,16 +430,6 @@ void appendValueText(std::string& out, const tNode& node) {
 
 namespace {
 
-template <std::size_t N> char* copy(char* to, const char (&literal)[N]) {
-    std::memcpy(to, literal, N - 1);
-    return to + N - 1;
-}
-char* copy(char* to, const char* text) {
-    const std::size_t length = std::strlen(text);
-    std::memcpy(to, text, length);
-    return to + length;
-}
-
 // The names of codes are the inspector's own, at most 40 bytes.
 char* writeStatusCode(char* to, std::int32_t code) {
     to = writeDecimalText(to, std::int64_t{code});
