@@ -347,12 +347,10 @@ std::string describe(const tNode& node) {
     return valueText(node);
 }
 
+bool sameLabel(const tNode& node, tLabel label);
+
 bool sameLabel(const tNode& a, const tNode& b) {
-    if (a.name == nullptr || b.name == nullptr) {
-        return a.name == b.name && a.index == b.index;
-    }
-    // The names are the inspector's literals, mostly one copy each.
-    return a.name == b.name || std::strcmp(a.name, b.name) == 0;
+    return sameLabel(a, tLabel{b.name, b.index});
 }
 
 bool sameValue(const tNode& a, const tNode& b) {
@@ -406,6 +404,7 @@ bool sameLabel(const tNode& node, tLabel label) {
     if (node.name == nullptr || label.name == nullptr) {
         return node.name == label.name && node.index == label.index;
     }
+    // The names are the inspector's literals, mostly one copy each.
     return node.name == label.name || std::strcmp(node.name, label.name) == 0;
 }
 

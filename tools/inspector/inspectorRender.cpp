@@ -1,5 +1,6 @@
 #include "inspectorRender.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -364,7 +365,7 @@ private:
     bool _afterKey = false;
 };
 
-const char* kindName(tKind kind) {
+constexpr const char* kindName(tKind kind) {
     switch (kind) {
     case tKind::kObject:
         return "object";
@@ -827,15 +828,16 @@ constexpr tTypePiece makeTypePiece(std::string_view name) {
     return piece;
 }
 
-// In the order of tKind.
-constexpr tTypePiece kTypePieces[] = {
-    makeTypePiece("object"),     makeTypePiece("null"), makeTypePiece("vector"),
-    makeTypePiece("record"),     makeTypePiece("i32"),  makeTypePiece("u32"),
-    makeTypePiece("u64"),        makeTypePiece("f64"),  makeTypePiece("wstring"),
-    makeTypePiece("string"),     makeTypePiece("guid"), makeTypePiece("element"),
-    makeTypePiece("statusCode"), makeTypePiece("raw"),
-};
-static_assert(std::size(kTypePieces) == static_cast<std::size_t>(tKind::kRaw) + 1);
+// Each kind's piece, in the order of tKind, from the names kindName gives.
+constexpr std::size_t kKinds = static_cast<std::size_t>(tKind::kRaw) + 1;
+constexpr std::array<tTypePiece, kKinds> makeTypePieces() {
+    std::array<tTypePiece, kKinds> pieces{};
+    for (std::size_t kind = 0; kind < kKinds; ++kind) {
+        pieces[kind] = makeTypePiece(kindName(static_cast<tKind>(kind)));
+    }
+    return pieces;
+}
+constexpr std::array<tTypePiece, kKinds> kTypePieces = makeTypePieces();
 
 char* copyType(char* to, tKind kind) {
     const tTypePiece& piece = kTypePieces[static_cast<std::size_t>(kind)];
