@@ -2,18 +2,27 @@
 wheel holds braxen/ and its metadata."""
 import base64
 import hashlib
+import re
 import zipfile
 from pathlib import Path
 
-NAME = "braxen"
-VERSION = "1.11.0"
 ROOT = Path(__file__).resolve().parent.parent
 TAG = "py3-none-any"
+
+
+def _project_field(key: str) -> str:
+    """A string field of pyproject.toml's [project] table, which holds each of them once."""
+    text = (ROOT / "pyproject.toml").read_text(encoding="utf-8")
+    return re.search(rf'^{key} = "([^"]*)"', text, re.M).group(1)  # type: ignore[union-attr]
+
+
+NAME = _project_field("name")
+VERSION = _project_field("version")
 
 METADATA = f"""Metadata-Version: 2.1
 Name: {NAME}
 Version: {VERSION}
-Summary: braxen's status descriptions read, formatted and written through its C interface
+Summary: {_project_field("description")}
 License: Apache-2.0
 Requires-Python: >=3.9
 """

@@ -229,3 +229,11 @@ def test_pip_installs_the_package_into_a_venv(tmp_path, cpp_stream):
     installed = subprocess.run([str(python), "-c", "import braxen, os; print(braxen.__file__)"],
                                capture_output=True, check=True, cwd=tmp_path)
     assert str(venv) in installed.stdout.decode()
+    # The wheel's version is the project's one version.
+    import re
+    from conftest import SOURCE
+    version = re.search(r"project\(braxen VERSION ([0-9.]+)",
+                        (SOURCE / "CMakeLists.txt").read_text()).group(1)
+    shown = subprocess.run([str(python), "-m", "pip", "show", "braxen"], capture_output=True,
+                           check=True, cwd=tmp_path).stdout.decode()
+    assert f"Version: {version}" in shown.splitlines()
