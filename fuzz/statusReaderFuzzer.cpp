@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) {
         return 0;
     }
-    const std::size_t liveBefore = keelLiveAllocations();
+    // Nothing of KEEL's may be left live, by count or by bytes; the peak is checked per item.
+    const tInputBudget budget(size);
     const auto form = (data[0] & 1) != 0 ? nBRAXENFORMAT100::tItemForm::kObjects
                                          : nBRAXENFORMAT100::tItemForm::kStatuses;
     const std::size_t cap = (data[0] & 2) != 0 ? 1 + data[1] * 16u : 0;
@@ -111,6 +112,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(chunked.openFunction(&tChunks::read, &chunks) == 0, "opening a function failed");
         check(readAll(chunked, &chunks) == expected, "the chunks changed what was read");
     }
-    check(keelLiveAllocations() == liveBefore, "KEEL memory left behind");
     return 0;
 }
