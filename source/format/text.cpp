@@ -184,6 +184,7 @@ std::size_t plainUnitsByBlock(const char16_t* from, std::size_t count, char* to)
     }
 #else
     (void)from;
+    (void)count;
     (void)to;
 #endif
     return k;
