@@ -3,6 +3,7 @@
 // formatter.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,39 @@
 
 namespace nBRAXENFORMAT100::nDETAIL {
 
+// A word table as a look-up reads it: its sorted entries and its direct index, by pointer.
+// A formatting loop copies those of the tables it reads into its frame once: there the
+// compiler knows that the text it stores cannot change them, where it reads a table's members
+// again after every byte stored.
+template <class Key> struct tWordIndex {
+    const std::pair<Key, std::string>* entries = nullptr;
+    std::size_t entryCount = 0;
+    const std::uint16_t* direct = nullptr; // by key - base: the entry's position + 1, or 0
+    std::size_t directSize = 0;            // 0: no direct index, the entries are searched
+    Key base{};
+
+    // The word of `key`, or null: through the direct index when there is one, else searched.
+    const std::string* find(Key key) const noexcept {
+        if (directSize == 0) {
+            return findBySearch(key);
+        }
+        // Keys below the smallest wrap around to large offsets, beyond the index.
+        const auto offset = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(base);
+        if (offset >= directSize) {
+            return nullptr;
+        }
+        const std::uint16_t slot = direct[static_cast<std::size_t>(offset)];
+        return slot != 0 ? &entries[slot - 1u].second : nullptr;
+    }
+    // The word of `key`, or null, by a binary search of the sorted entries.
+    const std::string* findBySearch(Key key) const noexcept {
+        const auto* end = entries + entryCount;
+        const auto* it = std::lower_bound(entries, end, key,
+                                          [](const auto& entry, Key k) { return entry.first < k; });
+        return it != end && it->first == key ? &it->second : nullptr;
+    }
+};
+
 // Words by a number, sorted by it; a number given twice keeps the word given last. When the
 // numbers lie close together (attribute IDs and usage types do), sealing also builds a direct
 // index, the position of each number's word by the number less the smallest one, so that a
@@ -26,21 +60,11 @@ public:
     // Sorts, keeping the last word of each key, and builds the direct index where it is small.
     // Throws only std::bad_alloc.
     void seal();
-    // The word of `key`, or null: through the direct index when there is one, else searched.
-    const std::string* find(Key key) const noexcept {
-        if (_direct.empty()) {
-            return findBySearch(key);
-        }
-        // Keys below the smallest wrap around to large offsets, beyond the index.
-        const auto offset = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(_base);
-        if (offset >= _direct.size()) {
-            return nullptr;
-        }
-        const std::uint16_t slot = _direct[static_cast<std::size_t>(offset)];
-        return slot != 0 ? &_entries[slot - 1u].second : nullptr;
+    // The table as look-ups read it; valid while the table is not changed.
+    tWordIndex<Key> index() const noexcept {
+        return {_entries.data(), _entries.size(), _direct.data(), _direct.size(), _base};
     }
-    // The word of `key`, or null, by a binary search of the sorted entries.
-    const std::string* findBySearch(Key key) const noexcept;
+    const std::string* find(Key key) const noexcept { return index().find(key); }
 
 private:
     std::vector<std::pair<Key, std::string>> _entries;
@@ -92,6 +116,11 @@ struct tLanguageAccess {
         }
         return nullptr;
     }
+    // The language's first table, or null when it has none.
+    static const tLanguageTable* firstTable(const tLanguage& language) noexcept {
+        return language._first != kNoTable ? &language._catalog->languages[language._first]
+                                           : nullptr;
+    }
 };
 
 // The words of a language's chain by their numbers, inline for the formatter's loops;
@@ -115,6 +144,37 @@ inline std::string_view valueNameOf(const tLanguage& language, std::int32_t attr
     return wordOf(tLanguageAccess::first(
         language, [key](const tLanguageTable& t) { return t.values.find(key); }));
 }
+
+// The words of a language as a formatting loop reads them: the indexes of its first table,
+// held by value (see tWordIndex), and the whole chain for a word that table lacks. They answer
+// what usageLabelOf and the others answer.
+struct tLanguageWords {
+    explicit tLanguageWords(const tLanguage& of) noexcept : language(of) {
+        if (const tLanguageTable* table = tLanguageAccess::firstTable(of)) {
+            usages = table->usages.index();
+            attributes = table->attributes.index();
+            values = table->values.index();
+        }
+    }
+    std::string_view usageLabel(std::int32_t usage) const noexcept {
+        const std::string* word = usages.find(usage);
+        return word != nullptr ? std::string_view(*word) : usageLabelOf(language, usage);
+    }
+    std::string_view attributeName(std::int32_t attributeID) const noexcept {
+        const std::string* word = attributes.find(attributeID);
+        return word != nullptr ? std::string_view(*word) : attributeNameOf(language, attributeID);
+    }
+    std::string_view valueName(std::int32_t attributeID, std::int32_t value) const noexcept {
+        const std::string* word = values.find(valueKey(attributeID, value));
+        return word != nullptr ? std::string_view(*word)
+                               : valueNameOf(language, attributeID, value);
+    }
+
+    const tLanguage& language;
+    tWordIndex<std::int32_t> usages;
+    tWordIndex<std::int32_t> attributes;
+    tWordIndex<std::uint64_t> values;
+};
 
 // The placeholders that a text's template may name.
 tPlaceholderSet placeholdersOf(tText text) noexcept;

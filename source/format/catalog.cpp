@@ -120,12 +120,6 @@ template <class Key> void tWordTable<Key>::seal() {
     }
 }
 
-template <class Key> const std::string* tWordTable<Key>::findBySearch(Key key) const noexcept {
-    const auto it = std::lower_bound(_entries.begin(), _entries.end(), key,
-                                     [](const auto& entry, Key k) { return entry.first < k; });
-    return it != _entries.end() && it->first == key ? &it->second : nullptr;
-}
-
 template class tWordTable<std::int32_t>;
 template class tWordTable<std::uint64_t>;
 

@@ -8,6 +8,7 @@
 #include "_guarded.h"
 #include "_messageTemplate.h"
 #include "_textOut.h"
+#include "_walkerNext.h"
 #include "braxen/descriptionCast.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
@@ -59,27 +60,38 @@ struct tBody {
     }
 };
 
-void appendText(tTextOut& out, const tLanguage& language, tText text) {
+[[gnu::always_inline]] inline void appendText(tCursor& out, const tLanguage& language, tText text) {
     out.put(textOf(language, text));
 }
 
 // Appends a word of the catalogue as it is; only a word that no table has goes through
-// `fallback`, the language's append of the fallback text with its number, whose answer (0, or
-// kFormatStatusOutOfMemory) it passes on.
+// `fallback(string)`, the language's append of the fallback text with its number, whose answer
+// (0, or kFormatStatusOutOfMemory) it passes on.
 template <class Fallback>
-std::int32_t appendWord(tTextOut& out, std::string_view word, Fallback&& fallback) {
+[[gnu::always_inline]] inline std::int32_t appendWord(tCursor& out, std::string_view word,
+                                                      Fallback&& fallback) {
     if (word.empty()) {
-        return fallback();
+        return out.through([&](tTextOut& text) { return fallback(text.flushed()); });
     }
     out.put(word);
     return 0;
+}
+
+// Appends a text whose one placeholder stands for a number.
+[[gnu::always_inline]] inline void appendNumber(tCursor& out, const tLanguage& language, tText text,
+                                                tPlaceholder placeholder, tShortText digits) {
+    out.through([&](tTextOut& whole) {
+        appendNumberText(whole.flushed(), language, text, placeholder, digits.view());
+    });
 }
 
 // --- the generic descriptions ----------------------------------------------------------------
 
 // The values of one visit, " v1, v2", as the element's data type shows them; answers 0, or
 // kFormatStatusOutOfMemory from a word's fallback.
-std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit& visit) {
+[[gnu::always_inline]] inline std::int32_t appendValues(tCursor& out, const tLanguageWords& words,
+                                                        const tVisit& visit) {
+    const tLanguage& language = words.language;
     // The first value after a space, each later one after ", ": each separator a constant.
     bool first = true;
     const auto next = [&] {
@@ -99,9 +111,10 @@ std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit
              visit.element.dataType == kDataTypeAttributeName)) {
             for (const std::int32_t id : visit.i32()) {
                 next();
-                const std::int32_t status = appendWord(out, attributeNameOf(language, id), [&] {
-                    return language.appendAttributeName(out.flushed(), id);
-                });
+                const std::int32_t status =
+                    appendWord(out, words.attributeName(id), [&](std::string& text) {
+                        return language.appendAttributeName(text, id);
+                    });
                 if (status != 0) {
                     return status;
                 }
@@ -110,9 +123,9 @@ std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit
                    visit.element.dataType == kDataTypeEnumAttrValue) {
             for (const std::int32_t value : visit.enumValues()) {
                 next();
-                const std::int32_t status =
-                    appendWord(out, valueNameOf(language, visit.attributeID(), value), [&] {
-                        return language.appendValueName(out.flushed(), visit.attributeID(), value);
+                const std::int32_t status = appendWord(
+                    out, words.valueName(visit.attributeID(), value), [&](std::string& text) {
+                        return language.appendValueName(text, visit.attributeID(), value);
                     });
                 if (status != 0) {
                     return status;
@@ -152,7 +165,7 @@ std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit
     case tVectorId::kWideString:
         for (const nSTL::wstring& value : visit.wideStrings()) {
             next();
-            putQuoted(out, value.view(), tQuoting::kMessage);
+            out.through([&](tTextOut& text) { putQuoted(text, value.view(), tQuoting::kMessage); });
         }
         break;
     }
@@ -160,28 +173,30 @@ std::int32_t appendValues(tTextOut& out, const tLanguage& language, const tVisit
 }
 
 std::int32_t genericLines(const tGenericStatusDescription& description, const tBody& body) {
-    tTextOut& out = body.out;
+    tCursor out(body.out);
     if (description.isValid() == 0) {
         out.put("  ");
         appendText(out, body.language, tText::kInvalidDescription);
         out.put('\n');
         return kFormatStatusDescriptionInvalid;
     }
+    const tLanguageWords words(body.language);
     tWalker walker(description);
     tVisit visit;
     bool attributeNamed = false;
-    while (walker.next(visit)) {
+    while (tWalkerAccess::next(walker, visit)) {
         out.put("  ");
         if (visit.kind == tVisitKind::kLeftover) {
-            appendNumberText(out.flushed(), body.language, tText::kLeftover, tPlaceholder::kCount,
-                             integerText(visit.taken).view());
+            appendNumber(out, body.language, tText::kLeftover, tPlaceholder::kCount,
+                         integerText(visit.taken));
             out.put('\n');
             continue;
         }
         const std::int32_t usage = visit.element.usageType;
-        const std::int32_t labelled = appendWord(out, usageLabelOf(body.language, usage), [&] {
-            return body.language.appendUsageLabel(out.flushed(), usage);
-        });
+        const std::int32_t labelled =
+            appendWord(out, words.usageLabel(usage), [&](std::string& text) {
+                return body.language.appendUsageLabel(text, usage);
+            });
         if (labelled != 0) {
             return labelled;
         }
@@ -189,16 +204,15 @@ std::int32_t genericLines(const tGenericStatusDescription& description, const tB
         const std::size_t valuesBegin = out.size();
         if (visit.kind == tVisitKind::kUnknownDataType) {
             out.put(' ');
-            appendNumberText(out.flushed(), body.language, tText::kUnknownDataType,
-                             tPlaceholder::kId, integerText(visit.element.dataType).view());
-        } else if (const std::int32_t valued = appendValues(out, body.language, visit);
-                   valued != 0) {
+            appendNumber(out, body.language, tText::kUnknownDataType, tPlaceholder::kId,
+                         integerText(visit.element.dataType));
+        } else if (const std::int32_t valued = appendValues(out, words, visit); valued != 0) {
             return valued;
         }
         if (visit.kind == tVisitKind::kShortElement) {
             out.put(' ');
-            appendNumberText(out.flushed(), body.language, tText::kMissing, tPlaceholder::kCount,
-                             integerText(visit.wanted - visit.taken).view());
+            appendNumber(out, body.language, tText::kMissing, tPlaceholder::kCount,
+                         integerText(visit.wanted - visit.taken));
         }
         if (tPartRanges* ranges = body.ranges) {
             // A part's text without the space that leads it.
@@ -295,17 +309,19 @@ std::int32_t appendVariant(tTextOut& out, const iVariantData* value) {
 
 std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& description,
                               const tBody& body) {
-    tTextOut& out = body.out;
+    tCursor out(body.out);
+    const tLanguageWords words(body.language);
     std::int32_t status = 0;
     out.put("  ");
     appendText(out, body.language, tText::kConflicting);
     out.put('\n');
-    for (const auto& [attributeID, value] : description.getAttributeData()) {
+    for (const auto& pair : description.getAttributeData()) {
+        const std::int32_t id = pair.first;
+        const iVariantData* const value = pair.second;
         out.put("    ");
         const std::size_t nameBegin = out.size();
-        const std::int32_t id = attributeID; // a lambda may not capture a structured binding
-        const std::int32_t named = appendWord(out, attributeNameOf(body.language, id), [&] {
-            return body.language.appendAttributeName(out.flushed(), id);
+        const std::int32_t named = appendWord(out, words.attributeName(id), [&](std::string& text) {
+            return body.language.appendAttributeName(text, id);
         });
         if (named != 0) {
             return named;
@@ -313,7 +329,8 @@ std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& des
         const std::size_t nameEnd = out.size();
         out.put(" = ");
         const std::size_t valueBegin = out.size();
-        const std::int32_t valued = appendVariant(out, value);
+        const std::int32_t valued =
+            out.through([&](tTextOut& text) { return appendVariant(text, value); });
         if (valued == kFormatStatusOutOfMemory) {
             return valued;
         }
@@ -339,7 +356,7 @@ std::int32_t conflictingLines(const tConflictingAttributesStatusDescription& des
 }
 
 std::int32_t deviceLines(const tDeviceGUIDStatusDescription& description, const tBody& body) {
-    tTextOut& out = body.out;
+    tCursor out(body.out);
     out.put("  ");
     appendText(out, body.language, tText::kDevice);
     out.put(": ");
@@ -362,9 +379,10 @@ std::int32_t descriptionLines(const nDRAVIK100::iStatus2Description& description
     if (const auto* device = descriptionCast<tDeviceGUIDStatusDescription>(&description)) {
         return deviceLines(*device, body);
     }
-    body.out.put("  ");
-    appendText(body.out, body.language, tText::kUnknownDescription);
-    body.out.put('\n');
+    tCursor out(body.out);
+    out.put("  ");
+    appendText(out, body.language, tText::kUnknownDescription);
+    out.put('\n');
     return kFormatStatusUnknownDescription;
 }
 
@@ -381,10 +399,10 @@ std::string_view baseName(const char* path) noexcept {
 
 // Appends a status's narrow text as it goes into a line: as it is when it is printable ASCII,
 // else as valid UTF-8 without line breaks.
-void appendOneLine(tTextOut& out, std::string_view text) {
+[[gnu::always_inline]] inline void appendOneLine(tCursor& out, std::string_view text) {
     for (const char c : text) {
         if (c < 0x20 || c > 0x7E) {
-            putUtf8Bytes(out, text, true);
+            out.through([&](tTextOut& whole) { putUtf8Bytes(whole, text, true); });
             return;
         }
     }
@@ -395,6 +413,60 @@ void appendOneLine(tTextOut& out, std::string_view text) {
 void appendOwn(tTextOut& out, tPartRanges::tRange range) {
     std::string& text = out.flushed();
     text.append(text, range.begin, range.end - range.begin);
+}
+
+// What a status's first line names, and where the parts of its description lie.
+struct tFirstLine {
+    const nDRAVIK100::tStatus2& status;
+    const tLanguage& language;
+    std::int32_t code;
+    bool located;
+    const tPartRanges& ranges;
+};
+
+// Appends what a placeholder of a status's first line stands for.
+[[gnu::always_inline]] inline void appendNamed(tCursor& line, const tFirstLine& of,
+                                               tPlaceholder placeholder) {
+    switch (placeholder) {
+    case tPlaceholder::kCode:
+        line.putDecimal(of.code);
+        break;
+    case tPlaceholder::kSeverity:
+        line.put(textOf(of.language, of.code < 0   ? tText::kError
+                                     : of.code > 0 ? tText::kWarning
+                                                   : tText::kSuccess));
+        break;
+    case tPlaceholder::kComponent:
+        if (of.located) {
+            const char* component = of.status.getComponent();
+            appendOneLine(line, component != nullptr ? component : "");
+        }
+        break;
+    case tPlaceholder::kFile:
+        if (of.located) {
+            appendOneLine(line, baseName(of.status.getFile()));
+        }
+        break;
+    case tPlaceholder::kLine:
+        if (of.located) {
+            line.putDecimal(of.status.getLine());
+        }
+        break;
+    case tPlaceholder::kAttribute:
+        if (of.ranges.hasAttribute) {
+            line.through([&](tTextOut& whole) { appendOwn(whole, of.ranges.attribute); });
+        }
+        break;
+    case tPlaceholder::kValue:
+        if (of.ranges.hasValue) {
+            line.through([&](tTextOut& whole) { appendOwn(whole, of.ranges.value); });
+        }
+        break;
+    case tPlaceholder::kId:
+    case tPlaceholder::kCount:
+    case tPlaceholder::kPart:
+        break; // a status's first line cannot name these
+    }
 }
 
 std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& language,
@@ -410,63 +482,24 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
         located ? status.getDescription() : nullptr;
 
     tPartRanges ranges;
-    const auto named = [&](tPlaceholder placeholder) {
-        switch (placeholder) {
-        case tPlaceholder::kCode:
-            out.putDecimal(code);
-            break;
-        case tPlaceholder::kSeverity:
-            out.put(textOf(language, code < 0   ? tText::kError
-                                     : code > 0 ? tText::kWarning
-                                                : tText::kSuccess));
-            break;
-        case tPlaceholder::kComponent:
-            if (located) {
-                const char* component = status.getComponent();
-                appendOneLine(out, component != nullptr ? component : "");
-            }
-            break;
-        case tPlaceholder::kFile:
-            if (located) {
-                appendOneLine(out, baseName(status.getFile()));
-            }
-            break;
-        case tPlaceholder::kLine:
-            if (located) {
-                out.putDecimal(status.getLine());
-            }
-            break;
-        case tPlaceholder::kAttribute:
-            if (ranges.hasAttribute) {
-                appendOwn(out, ranges.attribute);
-            }
-            break;
-        case tPlaceholder::kValue:
-            if (ranges.hasValue) {
-                appendOwn(out, ranges.value);
-            }
-            break;
-        case tPlaceholder::kId:
-        case tPlaceholder::kCount:
-        case tPlaceholder::kPart:
-            break; // a status's first line cannot name these
-        }
-    };
-
+    const tFirstLine of{status, language, code, located, ranges};
     // The built-in first line names no part of the description: it is written straight, a
     // placeholder at a time, and the description's lines after it.
     const std::string_view builtIn = builtInText(tText::kStatus);
     if (firstLine.data() == builtIn.data() && firstLine.size() == builtIn.size()) {
-        named(tPlaceholder::kSeverity);
-        out.put(' ');
-        named(tPlaceholder::kCode);
-        out.put(" from ");
-        named(tPlaceholder::kComponent);
-        out.put(" (");
-        named(tPlaceholder::kFile);
-        out.put(':');
-        named(tPlaceholder::kLine);
-        out.put(")\n");
+        {
+            tCursor line(out);
+            appendNamed(line, of, tPlaceholder::kSeverity);
+            line.put(' ');
+            appendNamed(line, of, tPlaceholder::kCode);
+            line.put(" from ");
+            appendNamed(line, of, tPlaceholder::kComponent);
+            line.put(" (");
+            appendNamed(line, of, tPlaceholder::kFile);
+            line.put(':');
+            appendNamed(line, of, tPlaceholder::kLine);
+            line.put(")\n");
+        }
         return description != nullptr
                    ? descriptionLines(*description, tBody{out, language, nullptr})
                    : 0;
@@ -482,14 +515,19 @@ std::int32_t statusLines(const nDRAVIK100::tStatus2& status, const tLanguage& la
     }
     const std::size_t linesEnd = out.size();
 
-    const auto literal = [&](std::string_view text) { out.put(text); };
-    const auto part = [&](std::size_t n) {
-        if (const tPartRanges::tRange* range = ranges.part(n)) {
-            appendOwn(out, *range);
-        }
-    };
-    expandTemplate(firstLine, literal, named, part);
-    out.put('\n');
+    {
+        tCursor line(out);
+        const auto literal = [&](std::string_view text) { line.put(text); };
+        const auto part = [&](std::size_t n) {
+            if (const tPartRanges::tRange* range = ranges.part(n)) {
+                line.through([&](tTextOut& whole) { appendOwn(whole, *range); });
+            }
+        };
+        expandTemplate(
+            firstLine, literal,
+            [&](tPlaceholder placeholder) { appendNamed(line, of, placeholder); }, part);
+        line.put('\n');
+    }
     if (linesEnd != start) {
         // [lines][first] becomes [first][lines][first], then the copy at the end goes.
         std::string& text = out.flushed();

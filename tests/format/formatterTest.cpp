@@ -302,6 +302,35 @@ TEST(FormatDescription, APairWithoutAValue) {
     EXPECT_EQ(value, "kept");
 }
 
+// Each word from the first table of the language's chain that gives it: the tag's own, a
+// shorter tag's (whose numbers lie far apart), then English; a word no table gives, by number.
+TEST(FormatDescription, EachWordComesFromTheFirstTableOfTheChainThatGivesIt) {
+    tCatalog catalog;
+    std::string error;
+    ASSERT_EQ(catalog.loadText(R"({"languages": {
+        "en": {"usages": {"43": "en 43", "83": "en 83", "1002": "en 1002"},
+               "values": {"502": {"601": "en 601", "602": "en 602"}}},
+        "de": {"usages": {"1002": "de 1002", "2000000000": "de far"},
+               "attributes": {"502": "de 502"}, "values": {"502": {"602": "de 602"}}},
+        "de-AT": {"usages": {"83": "de-AT 83"}, "attributes": {"501": "de-AT 501"}}}})",
+                               "chained.json", error),
+              0)
+        << error;
+    tGenericStatusDescription description;
+    const auto usage = [](std::int32_t value) { return static_cast<tUsageType>(value); };
+    description.setAttributeAndCorrespondingValue(501, std::uint32_t{5});
+    description.setWithEnumAttrValue(usage(1002), 502, nSTL::vector<std::int32_t>{601, 602, 603});
+    description.set(usage(2000000000), std::uint32_t{7});
+    description.set(usage(1003), std::uint32_t{8});
+    std::string out;
+    ASSERT_EQ(formatDescription(description, catalog.language("de-AT"), out), 0);
+    EXPECT_EQ(out, "  en 43: de-AT 501\n"
+                   "  de-AT 83: 5\n"
+                   "  de 1002: en 601, de 602, value 603\n"
+                   "  de far: 7\n"
+                   "  usage type 1003: 8\n");
+}
+
 TEST(FormatStatus, TemplatesNameTheDescriptionsParts) {
     tCatalog catalog;
     std::string error;

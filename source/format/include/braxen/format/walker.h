@@ -26,6 +26,10 @@
 
 namespace nBRAXENFORMAT100 {
 
+namespace nDETAIL {
+struct tWalkerAccess;
+} // namespace nDETAIL
+
 // The value vectors of a description, by the type their entries have.
 enum class tVectorId : std::uint8_t { kNone, kI32, kU32, kU64, kF64, kGUID, kWideString };
 
@@ -147,6 +151,8 @@ public:
     std::size_t size(tVectorId vector) const noexcept;
 
 private:
+    friend struct nDETAIL::tWalkerAccess;
+
     // A vector as a visit reads it: its first entry, its size and the size of an entry.
     struct tVectorBytes {
         const unsigned char* data;
