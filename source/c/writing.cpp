@@ -4,16 +4,13 @@
 #include <type_traits>
 
 #include "_objects.h"
+#include "_openPath.h"
 #include "braxen/descriptionCast.h"
 #include "braxen/tConflictingAttributesStatusDescription.h"
 #include "braxen/tDeviceGUIDStatusDescription.h"
 #include "braxen/tGenericStatusDescription.h"
 #include "braxen/tGenericStatusDescriptionWithF64.h"
 #include "braxen/utf8.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 using namespace nBRAXENC;
 using nBRAXEN100::tConflictingAttributesStatusDescription;
@@ -156,26 +153,6 @@ std::int32_t byValueType(std::int32_t valueType, const void* values, std::size_t
     default:
         return BRAXEN_E_BAD_ARGUMENT;
     }
-}
-
-FILE* openForWriting(const char* path) noexcept {
-#if defined(_WIN32)
-    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
-    if (units <= 0) {
-        return nullptr;
-    }
-    auto* wide = static_cast<wchar_t*>(
-        _memNewUsingCRT(static_cast<std::size_t>(units) * sizeof(wchar_t), 0, nullptr));
-    if (wide == nullptr) {
-        return nullptr;
-    }
-    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, units);
-    FILE* file = _wfopen(wide, L"wb");
-    _memDelete(wide);
-    return file;
-#else
-    return std::fopen(path, "wb");
-#endif
 }
 
 } // namespace
@@ -432,7 +409,7 @@ int32_t braxen_writer_save(braxen_writer* handle, const char* path, size_t path_
     if (status != 0) {
         return status;
     }
-    FILE* file = openForWriting(terminated.c_str());
+    FILE* file = nBRAXEN100::nDETAIL::openUtf8Path(terminated.c_str(), "wb");
     if (file == nullptr) {
         return BRAXEN_E_WRITE_FAILED;
     }

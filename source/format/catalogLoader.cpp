@@ -18,6 +18,7 @@
 
 #include "_catalogData.h"
 #include "_guarded.h"
+#include "_openPath.h"
 #include "braxen/format/catalog.h"
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/text.h"
@@ -613,7 +614,7 @@ std::int32_t tCatalog::loadFile(const char* path, std::string& error) noexcept {
         setError(error, kFormatStatusNullParameter, "(null)", nullptr, "no file name");
         return kFormatStatusNullParameter;
     }
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = nBRAXEN100::nDETAIL::openUtf8Path(path, "rb");
     if (file == nullptr) {
         setError(error, kFormatStatusCatalogUnreadable, path, nullptr, std::strerror(errno));
         return kFormatStatusCatalogUnreadable;

@@ -6,11 +6,11 @@
 
 #if defined(_WIN32)
 #include <io.h>
-#include <windows.h>
 #else
 #include <unistd.h>
 #endif
 
+#include "_openPath.h"
 #include "keel/keelMemory.h"
 #include "velkan/velkanStream.h"
 
@@ -375,16 +375,7 @@ std::int32_t tStatusReader::openFile(std::FILE* file) noexcept {
 
 std::int32_t tStatusReader::openPath(const char* path) noexcept {
     return openSource(_state, path != nullptr, [&](tStatusReaderState& state) {
-#if defined(_WIN32)
-        // The path is UTF-8; the C runtime's narrow names are in the ANSI code page.
-        wchar_t wide[32768];
-        if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 32768) == 0) {
-            return kStatusReaderCannotOpen;
-        }
-        std::FILE* file = _wfopen(wide, L"rb");
-#else
-        std::FILE* file = std::fopen(path, "rb");
-#endif
+        std::FILE* file = nBRAXEN100::nDETAIL::openUtf8Path(path, "rb");
         if (file == nullptr) {
             return kStatusReaderCannotOpen;
         }
