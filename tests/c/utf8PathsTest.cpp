@@ -24,12 +24,12 @@ std::filesystem::path systemPath(const std::string& utf8) {
         std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-TEST(Utf8Paths, FilesNamedOutsideAsciiAreSavedReadAndLoadedByTheirNames) {
-    // Omega, a with diaeresis, and the sign for day.
-    const std::string name = "utf8Paths-\xCE\xA9\xC3\xA4\xE6\x97\xA5";
+// Saves the example's statuses to `name`.bin, reads them back and loads `name`.json.
+void saveReadAndLoad(const std::string& name) {
     const std::string log = name + ".bin";
     const std::string catalogue = name + ".json";
 
+    SCOPED_TRACE(name);
     braxen_status* statuses[EXAMPLE_STATUS_COUNT];
     ASSERT_EQ(example_make_statuses(kLines, statuses), 0);
     braxen_writer* writer = nullptr;
@@ -64,6 +64,18 @@ TEST(Utf8Paths, FilesNamedOutsideAsciiAreSavedReadAndLoadedByTheirNames) {
     example_free_statuses(statuses);
     std::filesystem::remove(systemPath(log));
     std::filesystem::remove(systemPath(catalogue));
+}
+
+TEST(Utf8Paths, FilesNamedOutsideAsciiAreSavedReadAndLoadedByTheirNames) {
+    // Omega, a with diaeresis, and the sign for day.
+    const std::string name = "utf8Paths-\xCE\xA9\xC3\xA4\xE6\x97\xA5";
+    saveReadAndLoad(name);
+    // A path longer than the usual limit, which is widened beyond the stack's room.
+    std::string longer;
+    for (int i = 0; i < 150; ++i) {
+        longer += "./";
+    }
+    saveReadAndLoad(longer + name);
 }
 
 } // namespace

@@ -960,16 +960,24 @@ void jsonValue(tPieces& out, const tNode& node) {
 
 void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOffsets);
 
-void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
-    out.put(",\"walk\":{\"descriptionFailed\":");
-    jsonBoolean(out, info.walkOfFailed);
-    out.put(",\"steps\":[");
+// Puts each item by `each`, a comma between two.
+template <class Items, class Each>
+void commaSeparated(tPieces& out, const Items& items, Each&& each) {
     bool first = true;
-    for (const tWalkStep& step : info.walk) {
+    for (const auto& item : items) {
         if (!first) {
             out.put(',');
         }
         first = false;
+        each(item);
+    }
+}
+
+void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
+    out.put(",\"walk\":{\"descriptionFailed\":");
+    jsonBoolean(out, info.walkOfFailed);
+    out.put(",\"steps\":[");
+    commaSeparated(out, info.walk, [&](const tWalkStep& step) {
         out.put("{\"element\":");
         if (step.element == tWalkStep::kLeftover) {
             out.put("null,\"leftOver\":true");
@@ -991,12 +999,8 @@ void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
         out.put(",\"from\":");
         out.decimal(step.from);
         out.put(",\"values\":[");
-        for (std::size_t i = 0; i < step.values.size(); ++i) {
-            if (i != 0) {
-                out.put(',');
-            }
-            jsonNode(out, names, step.values[i], false);
-        }
+        commaSeparated(out, step.values,
+                       [&](const tNode& value) { jsonNode(out, names, value, false); });
         out.put("],\"mismatch\":");
         if (step.mismatch.empty()) {
             out.put("null");
@@ -1004,7 +1008,7 @@ void jsonWalk(tPieces& out, tNameLengths& names, const tObjectInfo& info) {
             appendQuoted(out, step.mismatch);
         }
         out.put('}');
-    }
+    });
     out.put("]}");
 }
 
@@ -1057,12 +1061,7 @@ void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOff
     jsonValue(out, node);
     if (!node.notes.empty()) {
         out.put(",\"notes\":[");
-        for (std::size_t i = 0; i < node.notes.size(); ++i) {
-            if (i != 0) {
-                out.put(',');
-            }
-            appendQuoted(out, node.notes[i]);
-        }
+        commaSeparated(out, node.notes, [&](const std::string& note) { appendQuoted(out, note); });
         out.put(']');
     }
     if (!node.children.empty() || node.kind == tKind::kObject || node.kind == tKind::kVector ||
@@ -1072,12 +1071,8 @@ void jsonNode(tPieces& out, tNameLengths& names, const tNode& node, bool withOff
         } else {
             out.put(",\"fields\":[");
         }
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            if (i != 0) {
-                out.put(',');
-            }
-            jsonNode(out, names, node.children[i], withOffsets);
-        }
+        commaSeparated(out, node.children,
+                       [&](const tNode& child) { jsonNode(out, names, child, withOffsets); });
         out.put(']');
     }
     if (node.kind == tKind::kObject && node.object->walked) {

@@ -205,6 +205,17 @@ std::uint64_t wordAt(const char* bytes) {
     return word;
 }
 
+// Whether `test` holds for each word of the `size` bytes at `bytes`, eight or more: the whole
+// words, then the last eight bytes, which may overlap the words before.
+template <class Test> bool everyWord(const char* bytes, std::size_t size, Test&& test) {
+    for (std::size_t at = 0; at + 8 <= size; at += 8) {
+        if (!test(wordAt(bytes + at))) {
+            return false;
+        }
+    }
+    return size % 8 == 0 || test(wordAt(bytes + size - 8));
+}
+
 // A word of bytes of a text shorter than eight bytes (and not empty), overlapping where the
 // text is shorter than the word: each byte of it is one of the text's.
 std::uint64_t shortTextWord(const char* bytes, std::size_t count) {
@@ -241,13 +252,7 @@ bool standsForItself(std::string_view bytes) noexcept {
     if (size < 8) {
         return size == 0 || wordStandsForItself(shortTextWord(bytes.data(), size));
     }
-    // Whole words, then the last eight bytes, which may overlap the words before.
-    for (std::size_t at = 0; at + 8 <= size; at += 8) {
-        if (!wordStandsForItself(wordAt(bytes.data() + at))) {
-            return false;
-        }
-    }
-    return size % 8 == 0 || wordStandsForItself(wordAt(bytes.data() + size - 8));
+    return everyWord(bytes.data(), size, wordStandsForItself);
 }
 
 bool unitsStandForThemselves(std::string_view unitBytes) noexcept {
@@ -264,12 +269,7 @@ bool unitsStandForThemselves(std::string_view unitBytes) noexcept {
     if (size < 8) {
         return units == 0 || wordStands(shortUnitsWord(unitBytes.data(), units));
     }
-    for (std::size_t at = 0; at + 8 <= size; at += 8) {
-        if (!wordStands(wordAt(unitBytes.data() + at))) {
-            return false;
-        }
-    }
-    return size % 8 == 0 || wordStands(wordAt(unitBytes.data() + size - 8));
+    return everyWord(unitBytes.data(), size, wordStands);
 }
 
 void appendQuoted(tPieces& out, std::string_view bytes) {
