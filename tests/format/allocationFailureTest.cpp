@@ -15,6 +15,7 @@
 
 #include "braxen/format/formatCodes.h"
 #include "braxen/format/formatter.h"
+#include "braxen/tGenericStatusDescription.h"
 #include "exampleCatalog.h"
 #include "formatTestSupport.h"
 
@@ -24,11 +25,24 @@ namespace {
 
 using namespace nBRAXENFORMAT100;
 
+// A message of a few kilobytes, so that its text reaches the string a chunk at a time, with a
+// quoted text longer than the chunk and words that the catalogue lacks.
+nDRAVIK100::tStatus2 longStatus() {
+    nBRAXEN100::tGenericStatusDescription description;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        description.set(static_cast<nBRAXEN100::tUsageType>(i % 2 == 0 ? 1002 : 4242), i);
+    }
+    const std::u16string suggestion(1500, u'x');
+    description.set(static_cast<nBRAXEN100::tUsageType>(1005),
+                    nSTL::wstring(suggestion.data(), suggestion.size()));
+    return nFORMATTEST::statusWith(-71010, &description);
+}
+
 TEST(AllocationFailure, EveryAllocationOfAMessageCanFail) {
     BRAXEN_SKIP_UNLESS_FAILURES_REACH;
     const tLanguage de = nFORMATTEST::exampleCatalog().language("de");
-    for (std::size_t i = 0; i < 4; ++i) {
-        const nDRAVIK100::tStatus2 status = nFORMATTEST::driverStatus(i);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const nDRAVIK100::tStatus2 status = i < 4 ? nFORMATTEST::driverStatus(i) : longStatus();
         std::string whole;
         ASSERT_EQ(formatStatus(status, de, whole), 0);
         std::size_t failures = 0;
